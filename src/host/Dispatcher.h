@@ -1,0 +1,16 @@
+#pragma once
+// Hands work from worker threads to the main thread: Post from any thread, drained once per frame (phase 3,
+// before the components) on the main thread.
+#include <functional>
+
+namespace Tindra::Host {
+
+class MainThreadDispatcher
+{
+public:
+    static void Post(std::function<void()> work); // thread-safe
+    static int Drain();                           // main thread; runs what was posted, returns how many
+    static int Pending();
+};
+
+} // namespace Tindra::Host

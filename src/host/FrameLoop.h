@@ -1,0 +1,63 @@
+#pragma once
+// The frame, in this order:
+//   1 advance the clock (unscaled delta; scaled = × time scale)
+//   2 collect input (the backend)
+//   3 drain the main-thread dispatcher, then per-frame components in registration order
+//   4 resume routines whose wait is over
+//   5 advance tweens (scaled and unscaled)
+//   6 UI layout, then render (the backend; SDL renders only when the scene changed)
+//   7 resume end-of-frame routines
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace Tindra::Host {
+
+// Something that runs once per frame in phase 3 (touch input, back key, game timer, camera fit ...).
+class IFrameComponent
+{
+public:
+    virtual ~IFrameComponent() = default;
+    virtual void Update() = 0;
+};
+
+// What a backend does around the game's phases.
+class IBackend
+{
+public:
+    virtual ~IBackend() = default;
+    virtual void CollectInput() = 0;  // phase 2
+    virtual void Render() = 0;        // phase 6, after the layout hooks
+    virtual bool QuitRequested() const = 0;
+};
+
+class FrameLoop
+{
+public:
+    // Registration keeps order; a component removed during a frame is skipped from then on.
+    static void Register(IFrameComponent* component);
+    static void Unregister(IFrameComponent* component);
+    static int AddLayoutHook(std::function<void()> hook); // phase 6, before Render
+    static void RemoveLayoutHook(int id);
+
+    static void SetBackend(IBackend* backend); // null: no input, no rendering (plain headless)
+    static IBackend* Backend();
+
+    // Runs one whole frame of `unscaledDeltaSeconds` real time.
+    static void Step(float unscaledDeltaSeconds);
+
+    // Whether anything will change without input: running tweens, routines waiting on frames or
+    // predicates, or a timed wait due before `untilUnscaledTime`. The SDL loop sleeps when false.
+    static bool IsBusy();
+    static std::optional<double> NextWakeUnscaledTime();
+
+    // Requests the loop to stop at the end of the current frame (the asset check's failure path).
+    static void RequestQuit(std::string reason);
+    static bool QuitRequestedByGame();
+    static const std::string& QuitReason();
+
+    // Drops components, hooks, routines, tweens and the quit request; resets the clock (fresh app).
+    static void ResetAll();
+};
+
+} // namespace Tindra::Host

@@ -1,0 +1,65 @@
+#pragma once
+// The input of the current frame, filled by the backend in frame phase 2 and read by the touch input.
+// Positions are screen pixels, origin bottom-left.
+#include "host/Math.h"
+
+#include <functional>
+#include <vector>
+
+namespace Tindra::Host {
+
+enum class TouchPhase
+{
+    Began,
+    Moved,
+    Stationary,
+    Ended,
+    Canceled
+};
+
+struct Touch
+{
+    int fingerId = 0;
+    Vec2 position;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input
+{
+public:
+    // Touch screen path: the touches of this frame (empty on a desktop without touch).
+    static const std::vector<Touch>& Touches() { return _touches; }
+    static int TouchCount() { return static_cast<int>(_touches.size()); }
+    static bool TouchSupported() { return _touchSupported; }
+
+    // Pointer (mouse) path.
+    static bool MouseButtonDown() { return _mouseDown; } // went down this frame
+    static bool MouseButton() { return _mouseHeld; }     // is down
+    static bool MouseButtonUp() { return _mouseUp; }     // went up this frame
+    static Vec2 MousePosition() { return _mousePosition; }
+
+    static bool BackKeyDown() { return _backKey; } // Escape / Android back, this frame
+
+    // Whether a screen point lies over a UI element (a window); the window manager installs the test.
+    static bool IsPointerOverUI(Vec2 pixels) { return _overUI ? _overUI(pixels) : false; }
+    static void SetOverUITest(std::function<bool(Vec2)> test) { _overUI = std::move(test); }
+
+    // Backend side: called once per frame before the components run.
+    static void BeginFrame(); // clears the per-frame edges (down/up/back) and ended touches
+    static void SetTouchSupported(bool v) { _touchSupported = v; }
+    static void SetTouches(std::vector<Touch> touches) { _touches = std::move(touches); }
+    static void MouseMove(Vec2 pixels) { _mousePosition = pixels; }
+    static void MousePress(Vec2 pixels) { _mousePosition = pixels; _mouseDown = true; _mouseHeld = true; }
+    static void MouseRelease(Vec2 pixels) { _mousePosition = pixels; _mouseUp = true; _mouseHeld = false; }
+    static void PressBack() { _backKey = true; }
+    static void Reset();
+
+private:
+    static inline std::vector<Touch> _touches;
+    static inline bool _touchSupported = false;
+    static inline bool _mouseDown = false, _mouseHeld = false, _mouseUp = false, _backKey = false;
+    static inline Vec2 _mousePosition{};
+    static inline std::function<bool(Vec2)> _overUI;
+};
+
+} // namespace Tindra::Host

@@ -1,0 +1,185 @@
+#pragma once
+// Scene nodes and the components a node may carry (sprite, box collider, text label, flat mesh).
+//
+// Ownership: whoever creates a Node holds it (usually a std::unique_ptr in a game object). A parent only
+// points at its children. Destroying a node detaches it from its parent, orphans its children (keeping
+// their world positions), kills the tweens that target it, and removes its components from the scene.
+// Rotation is Euler degrees applied z, then x, then y; a y-rotation turns a sprite about the vertical
+// axis (the card flip), which the renderer shows as a horizontal squeeze. Transform setters mark the scene
+// dirty (Scene::MarkDirty); component fields are plain data, so code that changes them marks it too
+// (tweens and the game's own setters do).
+#include "host/Math.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tindra::Host {
+
+class Node;
+class ITouchInput;
+
+enum class SpriteDrawMode
+{
+    Simple, // the picture stretched to Size
+    Sliced  // nine-slice: corners keep their size, edges and middle stretch to Size
+};
+
+class Sprite
+{
+public:
+    explicit Sprite(Node& node);
+    ~Sprite();
+    Node& GetNode() const { return _node; }
+
+    std::string PictureId;          // key into the art set; empty draws nothing
+    Color Tint{};                   // multiplied with the picture; Tint.a is the opacity
+    int SortingOrder = 0;           // higher draws later (on top) within a layer
+    int SortingLayer = 0;           // layers draw in ascending order; 0 is "Default"
+    Vec2 Size{1, 1};                // drawn size in world units (before the node's scale)
+    SpriteDrawMode DrawMode = SpriteDrawMode::Simple;
+    bool Enabled = true;            // drawn when enabled and the node is active in the hierarchy
+    bool FlipX = false;
+
+    float Alpha() const { return Tint.a; }
+    void SetAlpha(float a) { Tint.a = a; }
+
+private:
+    Node& _node;
+};
+
+enum class TextAlign
+{
+    Left,
+    Center,
+    Right
+};
+
+class TextLabel
+{
+public:
+    explicit TextLabel(Node& node);
+    ~TextLabel();
+    Node& GetNode() const { return _node; }
+
+    std::string Text;
+    Color Tint{};
+    float FontSize = 0.3f;      // world units of line height; the largest size that fits Box when AutoSize
+    Vec2 Box{4, 0.5f};          // layout box, centred on the node
+    bool AutoSize = true;
+    bool Bold = false;
+    TextAlign Align = TextAlign::Center;
+    int SortingOrder = 0;
+    int SortingLayer = 0;
+    bool Enabled = true;
+
+private:
+    Node& _node;
+};
+
+// A flat polygon in the node's local space, drawn as a triangle fan around its first vertex unless
+// Indices are given.
+class Mesh
+{
+public:
+    explicit Mesh(Node& node);
+    ~Mesh();
+    Node& GetNode() const { return _node; }
+
+    std::vector<Vec2> Vertices;
+    std::vector<int> Indices; // triangles; empty = fan
+    Color Tint{};
+    int SortingOrder = 0;
+    int SortingLayer = 0;
+    bool Enabled = true;
+
+private:
+    Node& _node;
+};
+
+class BoxCollider
+{
+public:
+    explicit BoxCollider(Node& node);
+    ~BoxCollider();
+    Node& GetNode() const { return _node; }
+
+    Vec2 Size{1, 1};        // world units before the node's scale, centred on the node plus Offset
+    Vec2 Offset{};
+    bool Enabled = true;    // queried only when enabled and the node is active in the hierarchy
+    int Priority = 0;       // higher answers first in point queries (cards above piles)
+    int SortingOrder = 0;   // within one priority, higher answers first (the card drawn on top)
+    ITouchInput* Receiver = nullptr; // who gets the touches on this collider
+
+    bool ContainsWorldPoint(Vec2 worldPoint) const;
+
+private:
+    Node& _node;
+};
+
+class Node
+{
+public:
+    explicit Node(std::string name = {});
+    ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    const std::string& Name() const { return _name; }
+    void SetName(std::string name) { _name = std::move(name); }
+
+    Node* Parent() const { return _parent; }
+    const std::vector<Node*>& Children() const { return _children; }
+    // keepWorld: the node keeps its world position/rotation/scale; otherwise its local values stay.
+    void SetParent(Node* parent, bool keepWorld = true);
+    int SiblingIndex() const;
+
+    bool ActiveSelf() const { return _active; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+
+    Vec3 LocalPosition() const { return _localPosition; }
+    void SetLocalPosition(Vec3 p);
+    Vec3 LocalEulerAngles() const { return _localEuler; } // degrees
+    void SetLocalEulerAngles(Vec3 degrees);
+    Vec3 LocalScale() const { return _localScale; }
+    void SetLocalScale(Vec3 s);
+
+    Vec3 Position() const; // world
+    void SetPosition(Vec3 world);
+    Vec3 LossyScale() const; // world scale (product of the chain)
+    Vec3 TransformPoint(Vec3 local) const;      // local → world
+    Vec3 InverseTransformPoint(Vec3 world) const; // world → local
+
+    Sprite* GetSprite() const { return _sprite.get(); }
+    Sprite& AddSprite();
+    TextLabel* GetText() const { return _text.get(); }
+    TextLabel& AddText();
+    Mesh* GetMesh() const { return _mesh.get(); }
+    Mesh& AddMesh();
+    BoxCollider* GetCollider() const { return _collider.get(); }
+    BoxCollider& AddCollider();
+
+    // Every sprite and text label of this node and its descendants (BaseElement, fades of groups).
+    void CollectSprites(std::vector<Sprite*>& out);
+    void CollectTexts(std::vector<TextLabel*>& out);
+
+    // Depth-first search by name among descendants.
+    Node* Find(const std::string& name);
+
+private:
+    std::string _name;
+    Node* _parent = nullptr;
+    std::vector<Node*> _children;
+    bool _active = true;
+    Vec3 _localPosition{};
+    Vec3 _localEuler{};
+    Vec3 _localScale{1, 1, 1};
+    std::unique_ptr<Sprite> _sprite;
+    std::unique_ptr<TextLabel> _text;
+    std::unique_ptr<Mesh> _mesh;
+    std::unique_ptr<BoxCollider> _collider;
+};
+
+} // namespace Tindra::Host

@@ -1,0 +1,128 @@
+#pragma once
+// The keyed save-file facility: a default file plus named files in the data folder, each a JSON object of
+// typed entries ({"type":"int","value":3}). A file is read once, kept in memory, and written through on
+// every change with an atomic replace (temp file, flush, fsync, rename, fsync of the folder), so a crash
+// at any instant leaves the old or the new file. A file that cannot be parsed is moved aside as
+// "<name>.corrupt-<timestamp>", logged, and read as empty; an entry of the wrong type reads as the
+// caller's default. File names are plain names, never paths: anything else is refused and logged.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tindra::Host {
+
+using DateTime = std::chrono::system_clock::time_point;
+
+enum class SaveValueType
+{
+    Bool,
+    Int,
+    Enum,
+    Float,
+    DateTime,
+    String,
+    StringList,
+    IntList,
+    Json
+};
+
+class SaveFile
+{
+public:
+    const std::string& FileName() const { return _fileName; }
+
+    bool HasKey(const std::string& key) const;
+    std::optional<SaveValueType> TypeOf(const std::string& key) const;
+    void DeleteKey(const std::string& key); // writes through when the key existed
+    void DeleteAll();
+    std::vector<std::string> Keys() const;
+
+    // Reads answer `fallback` when the key is absent or holds another type.
+    bool GetBool(const std::string& key, bool fallback) const;
+    int32_t GetInt(const std::string& key, int32_t fallback) const;
+    int32_t GetEnum(const std::string& key, int32_t fallback) const; // stored as its integer value
+    float GetFloat(const std::string& key, float fallback) const;
+    DateTime GetDateTime(const std::string& key, DateTime fallback) const;
+    std::string GetString(const std::string& key, const std::string& fallback) const;
+    std::optional<std::vector<std::string>> GetStringList(const std::string& key) const;
+    std::optional<std::vector<int32_t>> GetIntList(const std::string& key) const;
+    std::optional<nlohmann::json> GetJson(const std::string& key) const;
+
+    // Writes replace any value of any type and write the file through. They return false (and log) when
+    // the file could not be written; the in-memory value is kept either way.
+    bool SetBool(const std::string& key, bool value);
+    bool SetInt(const std::string& key, int32_t value);
+    bool SetEnum(const std::string& key, int32_t value);
+    bool SetFloat(const std::string& key, float value);
+    bool SetDateTime(const std::string& key, DateTime value);
+    bool SetString(const std::string& key, const std::string& value);
+    bool SetStringList(const std::string& key, const std::vector<std::string>& value);
+    bool SetIntList(const std::string& key, const std::vector<int32_t>& value);
+    bool SetJson(const std::string& key, const nlohmann::json& value);
+
+    // Groups several writes into one file write: writes inside the scope only touch memory, and the
+    // file is written once when the outermost scope ends.
+    class Batch
+    {
+    public:
+        explicit Batch(SaveFile& file);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        SaveFile& _file;
+    };
+
+    struct Impl;
+    explicit SaveFile(std::string fileName);
+    ~SaveFile();
+
+private:
+    std::string _fileName;
+    Impl* _impl;
+};
+
+class SaveFiles
+{
+public:
+    static constexpr const char* DefaultFileName = "save.json";
+
+    // Where the files live. Changing it drops the in-memory files (the next use reads them again).
+    static void SetDataFolder(const std::filesystem::path& folder);
+    static const std::filesystem::path& DataFolder();
+
+    static SaveFile& Default();
+    // A named file; an invalid name (empty, a path separator, "..", a leading dot) answers an in-memory
+    // file that is never written, and is logged once.
+    static SaveFile& Named(const std::string& fileName);
+    static bool IsValidFileName(const std::string& fileName);
+    static bool FileExists(const std::string& fileName); // on disk, in the data folder
+    static bool DeleteFile(const std::string& fileName); // drops it from memory and disk
+
+    // Whether writes fsync (on by default; a benchmark turns it off to show the cost).
+    static void SetSync(bool sync);
+    static bool Sync();
+
+    // Forget every in-memory file without writing (a relaunch after a simulated crash).
+    static void DropAll();
+};
+
+// The app's older storage: a read-only preferences file ("legacy_prefs.json" in the data folder, same
+// typed-entry format). It is only ever read, and emptied key by key; nothing is written into it.
+class LegacyPrefs
+{
+public:
+    static constexpr const char* FileName = "legacy_prefs.json";
+    static bool HasKey(const std::string& key);
+    static std::optional<SaveValueType> TypeOf(const std::string& key);
+    static std::optional<nlohmann::json> RawValue(const std::string& key); // the "value" member
+    static void DeleteKey(const std::string& key);
+    static void Reload(); // after the data folder changes
+};
+
+} // namespace Tindra::Host
