@@ -11,6 +11,7 @@ public:
     static void Post(std::function<void()> work); // thread-safe
     static int Drain();                           // main thread; runs what was posted, returns how many
     static int Pending();
+    static void Clear(); // drops what was posted and not yet run (a fresh app)
 };
 
 } // namespace Tindra::Host

@@ -46,8 +46,9 @@ public:
     // Runs one whole frame of `unscaledDeltaSeconds` real time.
     static void Step(float unscaledDeltaSeconds);
 
-    // Whether anything will change without input: running tweens, routines waiting on frames or
-    // predicates, or a timed wait due before `untilUnscaledTime`. The SDL loop sleeps when false.
+    // Whether anything will change without input: running tweens, queued dispatcher work, routines
+    // waiting on frames or predicates, or a timed wait that is already due. The SDL loop sleeps when false,
+    // until NextWakeUnscaledTime (nullopt: until the next event).
     static bool IsBusy();
     static std::optional<double> NextWakeUnscaledTime();
 
@@ -56,7 +57,8 @@ public:
     static bool QuitRequestedByGame();
     static const std::string& QuitReason();
 
-    // Drops components, hooks, routines, tweens and the quit request; resets the clock (fresh app).
+    // Drops components, hooks, routines, tweens, queued dispatcher work and the quit request; resets the
+    // clock, the input and the main camera (fresh app). The backend stays installed.
     static void ResetAll();
 };
 

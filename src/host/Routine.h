@@ -8,6 +8,12 @@
 // child of the current one (stopping the parent stops the child). Every started routine belongs to an
 // owner; destroying the owner stops its routines, so a coroutine frame never outlives what it captured.
 // A stopped routine never resumes. Main thread only.
+//
+// Timing: a wait that begins in frame N ends at the earliest in the routine phase of frame N+1 (so
+// WaitSeconds(0) lasts one frame); EndOfFrame ends in phase 7 of the frame it was awaited in, unless it
+// was awaited in phase 7. A routine stopped while its own code runs (it stops itself, its owner's
+// routines, or destroys its owner) runs on to its next co_await and is dropped there: after destroying
+// its owner it must not touch the owner again.
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -36,9 +42,10 @@ public:
     Handle Release() { Handle h = _handle; _handle = {}; return h; }
     bool Valid() const { return static_cast<bool>(_handle); }
 
-    // co_await on a Routine runs it as a child of the awaiting routine.
+    // co_await on a Routine runs it as a child of the awaiting routine. Control passes to the child by
+    // symmetric transfer, so a child that ends without waiting hands straight back to its parent.
     bool await_ready() const noexcept { return !_handle || _handle.done(); }
-    void await_suspend(std::coroutine_handle<> awaiting);
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting);
     void await_resume() const noexcept {}
 
     struct promise_type
@@ -72,7 +79,7 @@ public:
     // Stops the routine (and its children); a no-op when it already ended.
     void Stop();
 
-    // co_await handle waits until that routine has ended (or been stopped).
+    // co_await handle waits until that routine has ended (or been stopped); polled in the routine phase.
     bool await_ready() const noexcept { return !IsRunning(); }
     void await_suspend(std::coroutine_handle<> awaiting);
     void await_resume() const noexcept {}

@@ -5,6 +5,10 @@
 // at any instant leaves the old or the new file. A file that cannot be parsed is moved aside as
 // "<name>.corrupt-<timestamp>", logged, and read as empty; an entry of the wrong type reads as the
 // caller's default. File names are plain names, never paths: anything else is refused and logged.
+// Encoding: a float keeps its exact 32-bit pattern (its shortest decimal is written beside it for people);
+// a date-time is ISO-8601 UTC with milliseconds ("2024-03-05T17:30:00.123Z"), so finer parts are dropped.
+// Strings and keys are UTF-8; invalid sequences are replaced by U+FFFD when they are stored.
+// Main thread only.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -78,11 +82,24 @@ public:
         SaveFile& _file;
     };
 
+    // Writes what is only in memory: changes inside an open Batch, or kept after a failed write. True when
+    // the file now holds every value (or had nothing to write).
+    bool Flush();
+
     struct Impl;
     explicit SaveFile(std::string fileName);
     ~SaveFile();
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
 
 private:
+    friend class SaveFiles;
+    friend class LegacyPrefs;
+    struct ReservedName
+    {
+    };
+    SaveFile(std::string fileName, ReservedName); // the legacy file, whose name SaveFiles refuses
+
     std::string _fileName;
     Impl* _impl;
 };
@@ -99,10 +116,13 @@ public:
     static SaveFile& Default();
     // A named file; an invalid name (empty, a path separator, "..", a leading dot) answers an in-memory
     // file that is never written, and is logged once.
+    // Answers the same object for the same name for the whole run; it is never destroyed.
     static SaveFile& Named(const std::string& fileName);
+    // Also refused: control characters, ':', names over 200 bytes, invalid UTF-8, names ending in ".tmp" or
+    // holding ".corrupt-" (those are a file's siblings), and the legacy file's name.
     static bool IsValidFileName(const std::string& fileName);
     static bool FileExists(const std::string& fileName); // on disk, in the data folder
-    static bool DeleteFile(const std::string& fileName); // drops it from memory and disk
+    static bool DeleteFile(const std::string& fileName); // drops it from memory and disk; false if it remains
 
     // Whether writes fsync (on by default; a benchmark turns it off to show the cost).
     static void SetSync(bool sync);
@@ -121,8 +141,13 @@ public:
     static bool HasKey(const std::string& key);
     static std::optional<SaveValueType> TypeOf(const std::string& key);
     static std::optional<nlohmann::json> RawValue(const std::string& key); // the "value" member
+    // The same entries through the typed getters (a float or a date reads as SaveFile::GetFloat does).
+    static const SaveFile& Store();
     static void DeleteKey(const std::string& key);
-    static void Reload(); // after the data folder changes
+    static void Reload(); // after the data folder changes (SetDataFolder and DropAll also forget it)
+
+private:
+    static SaveFile& File();
 };
 
 } // namespace Tindra::Host

@@ -3,6 +3,8 @@
 #include "host/FrameLoop.h"
 #include "host/Math.h"
 
+#include <deque>
+
 namespace Tindra::Host {
 
 class HeadlessBackend : public IBackend
@@ -10,11 +12,12 @@ class HeadlessBackend : public IBackend
 public:
     static constexpr float FrameSeconds = 1.f / 60.f;
 
-    void CollectInput() override; // applies the pointer events queued since the last frame
+    void CollectInput() override; // applies the next queued pointer event: one event per frame
     void Render() override {}
     bool QuitRequested() const override { return false; }
 
-    // Queue a pointer event for the next frame (world units; converted through the main camera).
+    // Queue a pointer event (world units; converted through the main camera when it is applied). Events
+    // land in order, each in a frame of its own: a press, then the moves, then the release.
     void Press(Vec2 world);
     void Move(Vec2 world);
     void Release(Vec2 world);
@@ -22,6 +25,22 @@ public:
     // Frame steppers for tests and the CLI.
     static void StepFrames(int frames);
     static void StepSeconds(float gameSeconds); // whole frames covering the game time at the current scale
+
+    int PendingEvents() const { return static_cast<int>(_pending.size()); }
+
+private:
+    enum class PointerKind
+    {
+        Press,
+        Move,
+        Release
+    };
+    struct PointerEvent
+    {
+        PointerKind kind;
+        Vec2 world;
+    };
+    std::deque<PointerEvent> _pending;
 };
 
 } // namespace Tindra::Host

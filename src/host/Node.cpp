@@ -1,0 +1,372 @@
+// Scene nodes: transforms along the parent chain, reparenting, activity, components.
+//
+// World transforms are recomputed from the chain on every query instead of cached: chains on the table
+// are a few nodes deep, and without a cache there is nothing to invalidate when a parent moves.
+#include "host/Node.h"
+
+#include "host/Scene.h"
+#include "host/Tween.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <numbers>
+
+namespace Tindra::Host {
+
+namespace {
+
+constexpr float DegToRad = std::numbers::pi_v<float> / 180.f;
+constexpr float RadToDeg = 180.f / std::numbers::pi_v<float>;
+
+struct Mat3
+{
+    float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+    Mat3 operator*(const Mat3& o) const
+    {
+        Mat3 r;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                r.m[i][j] = m[i][0] * o.m[0][j] + m[i][1] * o.m[1][j] + m[i][2] * o.m[2][j];
+        return r;
+    }
+    Vec3 operator*(Vec3 v) const
+    {
+        return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+                m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+    }
+    Mat3 Transposed() const
+    {
+        Mat3 r;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                r.m[i][j] = m[j][i];
+        return r;
+    }
+    bool NearlyEquals(const Mat3& o) const
+    {
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (std::abs(m[i][j] - o.m[i][j]) > 1e-6f)
+                    return false;
+        return true;
+    }
+};
+
+// z first, then x, then y: R = Ry · Rx · Rz acting on column vectors.
+Mat3 RotationOf(Vec3 degrees)
+{
+    const float cx = std::cos(degrees.x * DegToRad), sx = std::sin(degrees.x * DegToRad);
+    const float cy = std::cos(degrees.y * DegToRad), sy = std::sin(degrees.y * DegToRad);
+    const float cz = std::cos(degrees.z * DegToRad), sz = std::sin(degrees.z * DegToRad);
+    Mat3 r;
+    r.m[0][0] = cy * cz + sy * sx * sz;
+    r.m[0][1] = -cy * sz + sy * sx * cz;
+    r.m[0][2] = sy * cx;
+    r.m[1][0] = cx * sz;
+    r.m[1][1] = cx * cz;
+    r.m[1][2] = -sx;
+    r.m[2][0] = -sy * cz + cy * sx * sz;
+    r.m[2][1] = sy * sz + cy * sx * cz;
+    r.m[2][2] = cy * cx;
+    return r;
+}
+
+float CleanAngle(float degrees)
+{
+    // (-180, 180], and float noise around zero snapped away so that a tween back to 0 does not spin.
+    degrees = std::remainder(degrees, 360.f);
+    if (degrees <= -180.f)
+        degrees += 360.f;
+    if (std::abs(degrees) < 1e-4f)
+        degrees = 0;
+    return degrees;
+}
+
+Vec3 EulerOf(const Mat3& r)
+{
+    const float sx = std::clamp(-r.m[1][2], -1.f, 1.f);
+    const float x = std::asin(sx);
+    float y, z;
+    if (std::abs(sx) < 0.99999f) {
+        y = std::atan2(r.m[0][2], r.m[2][2]);
+        z = std::atan2(r.m[1][0], r.m[1][1]);
+    } else {
+        // Gimbal lock: y and z turn about the same axis; put it all in z.
+        y = 0;
+        z = std::atan2(-r.m[0][1], r.m[0][0]);
+    }
+    return {CleanAngle(x * RadToDeg), CleanAngle(y * RadToDeg), CleanAngle(z * RadToDeg)};
+}
+
+Mat3 WorldRotationOf(const Node* node)
+{
+    Mat3 r;
+    for (; node; node = node->Parent())
+        r = RotationOf(node->LocalEulerAngles()) * r;
+    return r;
+}
+
+Vec3 LossyScaleOf(const Node* node)
+{
+    Vec3 s{1, 1, 1};
+    for (; node; node = node->Parent()) {
+        const Vec3 l = node->LocalScale();
+        s = {s.x * l.x, s.y * l.y, s.z * l.z};
+    }
+    return s;
+}
+
+float SafeRatio(float world, float parent, float fallback)
+{
+    return std::abs(parent) > 1e-12f ? world / parent : fallback;
+}
+
+float SafeInverse(float v)
+{
+    return std::abs(v) > 1e-12f ? 1.f / v : 0.f;
+}
+
+} // namespace
+
+// ---- Components ----------------------------------------------------------------------------------------
+
+Sprite::Sprite(Node& node) : _node(node)
+{
+    Scene::Register(this);
+}
+Sprite::~Sprite()
+{
+    Scene::Unregister(this);
+}
+TextLabel::TextLabel(Node& node) : _node(node)
+{
+    Scene::Register(this);
+}
+TextLabel::~TextLabel()
+{
+    Scene::Unregister(this);
+}
+Mesh::Mesh(Node& node) : _node(node)
+{
+    Scene::Register(this);
+}
+Mesh::~Mesh()
+{
+    Scene::Unregister(this);
+}
+BoxCollider::BoxCollider(Node& node) : _node(node)
+{
+    Scene::Register(this);
+}
+BoxCollider::~BoxCollider()
+{
+    Scene::Unregister(this);
+}
+
+// The box stays axis-aligned in the world: a rotation moves its centre (through the offset) but does
+// not turn it. Table colliders are never rotated about z; a y-rotation (a card flip) keeps the full box.
+bool BoxCollider::ContainsWorldPoint(Vec2 worldPoint) const
+{
+    const Vec3 centre = _node.TransformPoint(Vec3(Offset));
+    const Vec3 scale = _node.LossyScale();
+    const float halfW = std::abs(Size.x * scale.x) * 0.5f;
+    const float halfH = std::abs(Size.y * scale.y) * 0.5f;
+    return std::abs(worldPoint.x - centre.x) <= halfW && std::abs(worldPoint.y - centre.y) <= halfH;
+}
+
+// ---- Node ----------------------------------------------------------------------------------------------
+
+Node::Node(std::string name) : _name(std::move(name)) {}
+
+Node::~Node()
+{
+    Tweens::NodeDestroyed(*this);
+    // Children are owned elsewhere: they stay where they are on screen.
+    const std::vector<Node*> children = _children;
+    for (Node* child : children)
+        child->SetParent(nullptr, true);
+    if (_parent)
+        std::erase(_parent->_children, this);
+    _parent = nullptr;
+    _collider.reset();
+    _mesh.reset();
+    _text.reset();
+    _sprite.reset();
+    Scene::MarkDirty();
+}
+
+void Node::SetParent(Node* parent, bool keepWorld)
+{
+    if (parent == _parent)
+        return;
+    for (const Node* p = parent; p; p = p->_parent) {
+        assert(p != this && "SetParent would make a node its own ancestor; detach the other node first");
+        if (p == this)
+            return;
+    }
+
+    Vec3 worldPosition, worldScale;
+    Mat3 worldRotation, oldParentRotation;
+    if (keepWorld) {
+        worldPosition = Position();
+        worldScale = LossyScale();
+        worldRotation = WorldRotationOf(this);
+        oldParentRotation = WorldRotationOf(_parent);
+    }
+
+    if (_parent)
+        std::erase(_parent->_children, this);
+    _parent = parent;
+    if (_parent)
+        _parent->_children.push_back(this);
+
+    if (keepWorld) {
+        const Mat3 parentRotation = WorldRotationOf(_parent);
+        // Under an unchanged parent rotation (the usual case: unrotated piles) the Euler angles stay
+        // exactly as they were instead of making a round trip through a matrix.
+        if (!parentRotation.NearlyEquals(oldParentRotation))
+            _localEuler = EulerOf(parentRotation.Transposed() * worldRotation);
+        const Vec3 parentScale = LossyScaleOf(_parent);
+        _localScale = {SafeRatio(worldScale.x, parentScale.x, _localScale.x),
+                       SafeRatio(worldScale.y, parentScale.y, _localScale.y),
+                       SafeRatio(worldScale.z, parentScale.z, _localScale.z)};
+        _localPosition = _parent ? _parent->InverseTransformPoint(worldPosition) : worldPosition;
+    }
+    Scene::MarkDirty();
+}
+
+int Node::SiblingIndex() const
+{
+    if (!_parent)
+        return 0;
+    const auto& siblings = _parent->_children;
+    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+bool Node::ActiveInHierarchy() const
+{
+    for (const Node* n = this; n; n = n->_parent)
+        if (!n->_active)
+            return false;
+    return true;
+}
+
+void Node::SetActive(bool active)
+{
+    if (_active == active)
+        return;
+    _active = active;
+    Scene::MarkDirty();
+}
+
+void Node::SetLocalPosition(Vec3 p)
+{
+    _localPosition = p;
+    Scene::MarkDirty();
+}
+
+void Node::SetLocalEulerAngles(Vec3 degrees)
+{
+    _localEuler = degrees;
+    Scene::MarkDirty();
+}
+
+void Node::SetLocalScale(Vec3 s)
+{
+    _localScale = s;
+    Scene::MarkDirty();
+}
+
+Vec3 Node::Position() const
+{
+    return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
+}
+
+void Node::SetPosition(Vec3 world)
+{
+    SetLocalPosition(_parent ? _parent->InverseTransformPoint(world) : world);
+}
+
+Vec3 Node::LossyScale() const
+{
+    return LossyScaleOf(this);
+}
+
+Vec3 Node::TransformPoint(Vec3 local) const
+{
+    const Vec3 scaled{local.x * _localScale.x, local.y * _localScale.y, local.z * _localScale.z};
+    const Vec3 inParent = RotationOf(_localEuler) * scaled + _localPosition;
+    return _parent ? _parent->TransformPoint(inParent) : inParent;
+}
+
+Vec3 Node::InverseTransformPoint(Vec3 world) const
+{
+    const Vec3 inParent = _parent ? _parent->InverseTransformPoint(world) : world;
+    const Vec3 rotated = RotationOf(_localEuler).Transposed() * (inParent - _localPosition);
+    // A zero scale flattens an axis: the point maps onto the plane, not to infinity.
+    return {rotated.x * SafeInverse(_localScale.x), rotated.y * SafeInverse(_localScale.y),
+            rotated.z * SafeInverse(_localScale.z)};
+}
+
+Sprite& Node::AddSprite()
+{
+    if (!_sprite)
+        _sprite = std::make_unique<Sprite>(*this);
+    Scene::MarkDirty();
+    return *_sprite;
+}
+
+TextLabel& Node::AddText()
+{
+    if (!_text)
+        _text = std::make_unique<TextLabel>(*this);
+    Scene::MarkDirty();
+    return *_text;
+}
+
+Mesh& Node::AddMesh()
+{
+    if (!_mesh)
+        _mesh = std::make_unique<Mesh>(*this);
+    Scene::MarkDirty();
+    return *_mesh;
+}
+
+BoxCollider& Node::AddCollider()
+{
+    if (!_collider)
+        _collider = std::make_unique<BoxCollider>(*this);
+    return *_collider;
+}
+
+// Inactive nodes are included: fading a group includes the parts that are hidden right now.
+void Node::CollectSprites(std::vector<Sprite*>& out)
+{
+    if (_sprite)
+        out.push_back(_sprite.get());
+    for (Node* child : _children)
+        child->CollectSprites(out);
+}
+
+void Node::CollectTexts(std::vector<TextLabel*>& out)
+{
+    if (_text)
+        out.push_back(_text.get());
+    for (Node* child : _children)
+        child->CollectTexts(out);
+}
+
+Node* Node::Find(const std::string& name)
+{
+    for (Node* child : _children) {
+        if (child->_name == name)
+            return child;
+        if (Node* found = child->Find(name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace Tindra::Host

@@ -1,0 +1,44 @@
+#pragma once
+// The painters behind CardArt, one family per file (FaceArt, BackArt, TableArt, UiArt). Internal to the
+// art: sizes are pixels, styles come from ArtSet.
+#include "host/sdl/ArtStyle.h"
+#include "host/sdl/Canvas.h"
+
+namespace Tindra::Host::Sdl {
+
+class FontCache;
+
+namespace Painters {
+
+// FaceArt.cpp
+Canvas Basis(const ArtSet& set, const FaceStyle& style, int w, int h);
+Canvas Face(const FaceStyle& style, FontCache& fonts, int suit, int rank, int w, int h);
+Canvas Rank(const FaceStyle& style, FontCache& fonts, bool red, int rank, int w, int h);
+Canvas SuitGlyph(const FaceStyle& style, int suit, int w, int h);
+
+// BackArt.cpp
+Canvas Back(const ArtSet& set, const BackStyle& style, int w, int h);
+
+// TableArt.cpp
+Canvas Table(const TableStyle& style, int w, int h);
+
+// UiArt.cpp
+Canvas Shadow(const ArtSet& set, int w, int h);
+Canvas Overlay(const ArtSet& set, int w, int h);
+Canvas Highlight(const ArtSet& set, int w, int h, float pixelsPerUnit);
+Canvas HintFrame(const ArtSet& set, int w, int h, float pixelsPerUnit);
+Canvas Foundation(const ArtSet& set, int w, int h);
+Canvas EmptyPile(const ArtSet& set, int w, int h);
+Canvas StockPile(const ArtSet& set, int w, int h);
+
+// Shared by the painters: the corner radius of anything card-shaped at this size. A slot or frame may
+// be stretched over a row or a column, so the card width is guessed from the shorter side.
+float CardCornerRadius(const ArtSet& set, int w, int h);
+
+// A suit shape with the style's finish (flat, gradient, outline, emboss) at a pixel centre and height.
+void DrawSuit(Canvas& canvas, const FaceStyle& style, int suit, Vec2 centre, float height, bool upsideDown = false);
+// The spider emblem centred in a box of the given height.
+void DrawSpider(Canvas& canvas, Vec2 centre, float height, Rgba colour);
+
+} // namespace Painters
+} // namespace Tindra::Host::Sdl

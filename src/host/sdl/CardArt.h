@@ -1,0 +1,71 @@
+#pragma once
+// The procedural picture set: every picture id the game names, painted at the exact pixel size it will be
+// drawn at, from the style parameters of art.json. Ids:
+//   face/<style>/<suit>/<rank>      the centre of a face: pips 2–10, the ace's big suit, a court figure
+//   rank/<style>/red|black/<rank>   corner rank glyph        suit/<style>/<suit>   corner suit glyph
+//   card/basis/<style>  card/shadow  card/overlay            back/<n> (0..7)       table/<n> (0..8)
+//   ui/highlight  ui/hintframe (sliced)  pile/foundation  pile/empty  pile/stock
+// style 0..16, suit 0..3 (Hearts, Diamonds, Clubs, Spades), rank 0..12 (Ace..King).
+#include "host/sdl/ArtStyle.h"
+#include "host/sdl/Canvas.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tindra::Host::Sdl {
+
+class FontCache;
+
+enum class ArtKind
+{
+    Face,
+    Rank,
+    Suit,
+    Basis,
+    Shadow,
+    Overlay,
+    Back,
+    Table,
+    Highlight,
+    HintFrame,
+    Foundation,
+    EmptyPile,
+    StockPile
+};
+
+struct ArtId
+{
+    ArtKind kind = ArtKind::Face;
+    int style = 0; // face style, back or table number
+    int suit = 0;
+    int rank = 0;
+    bool red = false;
+    bool operator==(const ArtId&) const = default;
+};
+
+// None for an id outside the set (unknown word, number out of range, trailing parts).
+std::optional<ArtId> ParseArtId(const std::string& id);
+
+class CardArt
+{
+public:
+    CardArt(ArtSet set, FontCache& fonts) : _set(std::move(set)), _fonts(fonts) {}
+
+    const ArtSet& Set() const { return _set; }
+
+    // The picture at the size. pixelsPerUnit tells how many pixels one world unit covers on screen: the
+    // sliced frames keep their glow width in world units, as nine-slice corners keep their size.
+    // None for an unknown id or a size outside 1..4096.
+    std::optional<Canvas> Paint(const std::string& id, int widthPixels, int heightPixels, float pixelsPerUnit);
+    std::optional<Canvas> Paint(const ArtId& id, int widthPixels, int heightPixels, float pixelsPerUnit);
+
+    // Every id of the set, for tests and the asset check.
+    static std::vector<std::string> AllIds();
+
+private:
+    ArtSet _set;
+    FontCache& _fonts;
+};
+
+} // namespace Tindra::Host::Sdl

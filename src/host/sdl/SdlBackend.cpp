@@ -1,0 +1,304 @@
+#include "host/sdl/SdlBackend.h"
+
+#include "host/Clock.h"
+#include "host/Input.h"
+#include "host/Log.h"
+#include "host/Scene.h"
+#include "host/Screen.h"
+#include "host/sdl/CardArt.h"
+#include "host/sdl/SceneRenderer.h"
+#include "host/sdl/SdlFonts.h"
+
+#include <SDL.h>
+#if __has_include(<SDL_image.h>)
+#include <SDL_image.h>
+#define SPIDER_HAVE_SDL_IMAGE 1
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace Tindra::Host::Sdl {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double FrameSeconds = 1.0 / 60.0;
+// A long hitch while animating (a dragged window, a debugger) must not make tweens jump to their end.
+constexpr float MaxBusyDeltaSeconds = 1.f / 3.f;
+
+Touch* FindFinger(std::vector<Touch>& touches, int id)
+{
+    for (Touch& t : touches)
+        if (t.fingerId == id) return &t;
+    return nullptr;
+}
+
+int FingerId(SDL_FingerID id) { return int(id & 0x7fffffff); }
+
+} // namespace
+
+SdlBackend::SdlBackend(const SdlOptions& options) : _options(options) {}
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options)
+{
+    std::unique_ptr<SdlBackend> backend(new SdlBackend(options));
+    if (!backend->Open()) return nullptr;
+    return backend;
+}
+
+bool SdlBackend::Open()
+{
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error(std::string("window: SDL video did not start (") + SDL_GetError() + ")");
+        return false;
+    }
+    _subsystemsStarted = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= _options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _options.widthPoints,
+                               _options.heightPoints, flags);
+    if (!_window) {
+        Log::Error(std::string("window: cannot open a window (") + SDL_GetError() + ")");
+        return false;
+    }
+    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!_renderer) {
+        Log::Warning(std::string("window: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!_renderer) {
+        Log::Error(std::string("window: no renderer at all (") + SDL_GetError() + ")");
+        return false;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(_renderer, &info) == 0) Log::Info(std::string("window: renderer ") + info.name);
+    _fonts = std::make_unique<FontCache>();
+    _art = std::make_unique<CardArt>(ArtSet::Load(ArtSet::DefaultPath()), *_fonts);
+    _scene = std::make_unique<SceneRenderer>(_renderer, *_art, *_fonts);
+    // Touch screens report both fingers and synthetic mice; mice never make synthetic touches here.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    Input::SetTouchSupported(false);
+    UpdateMetrics();
+    return true;
+}
+
+SdlBackend::~SdlBackend()
+{
+    if (FrameLoop::Backend() == this) FrameLoop::SetBackend(nullptr);
+    _scene.reset();
+    _art.reset();
+    _fonts.reset();
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_window) SDL_DestroyWindow(_window);
+    if (_subsystemsStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlBackend::UpdateMetrics()
+{
+    WindowMetrics m;
+    SDL_GetWindowSize(_window, &m.pointsWidth, &m.pointsHeight);
+    if (SDL_GetRendererOutputSize(_renderer, &m.pixelsWidth, &m.pixelsHeight) != 0) {
+        m.pixelsWidth = m.pointsWidth;
+        m.pixelsHeight = m.pointsHeight;
+    }
+    if (m == _metrics && !_windowChanged) return;
+    const bool sizeChanged = m.pixelsWidth != Screen::Width() || m.pixelsHeight != Screen::Height();
+    _metrics = m;
+    if (sizeChanged) Screen::SetSize(m.pixelsWidth, m.pixelsHeight);
+    if (_options.safeAreaInsets) {
+        const Rect& i = *_options.safeAreaInsets; // {L, T, R, B}
+        Screen::SetSafeArea(SafeAreaFromInsets(m.pixelsWidth, m.pixelsHeight, i.x, i.y, i.width, i.height));
+    }
+    float displayDpi = 0;
+    const int display = SDL_GetWindowDisplayIndex(_window);
+    if (display < 0 || SDL_GetDisplayDPI(display, &displayDpi, nullptr, nullptr) != 0) displayDpi = 0;
+    Screen::SetDpi(_options.dpi ? *_options.dpi : OutputPixelDpi(displayDpi, m));
+    _windowChanged = true;
+    Scene::MarkDirty();
+}
+
+bool SdlBackend::Apply(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_QUIT:
+        _quit = true;
+        return true;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            UpdateMetrics();
+            [[fallthrough]];
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            _windowChanged = true;
+            break;
+        default:
+            break;
+        }
+        return true;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        _scene->ClearCache();
+        _windowChanged = true;
+        return true;
+    case SDL_KEYDOWN:
+        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) Input::PressBack();
+        return true;
+    case SDL_APP_WILLENTERBACKGROUND:
+        if (_onBackground) _onBackground(true);
+        return true;
+    case SDL_APP_DIDENTERFOREGROUND:
+        if (_onBackground) _onBackground(false);
+        return true;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) return true; // the finger events carry this touch
+        if (_mouseWentDown || _mouseWentUp) return false;  // keep the edge's own position for this frame
+        Input::MouseMove(WindowPointToScreenPixels(_metrics, float(e.motion.x), float(e.motion.y)));
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
+        // One edge per frame: the game reads "went down" and "went up" per frame, so a quick click
+        // that arrives in one batch is spread over two frames instead of being seen as nothing.
+        if (_mouseWentDown || _mouseWentUp) return false;
+        const Vec2 p = WindowPointToScreenPixels(_metrics, float(e.button.x), float(e.button.y));
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+            if (_touchUsed && Input::TouchCount() == 0) {
+                _touchUsed = false; // a real mouse took over from the touch screen
+                Input::SetTouchSupported(false);
+            }
+            Input::MousePress(p);
+            _mouseWentDown = true;
+        } else {
+            Input::MouseRelease(p);
+            _mouseWentUp = true;
+        }
+        return true;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        std::vector<Touch> touches = Input::Touches();
+        const int id = FingerId(e.tfinger.fingerId);
+        const Vec2 p = NormalizedTouchToScreenPixels(_metrics, e.tfinger.x, e.tfinger.y);
+        Touch* t = FindFinger(touches, id);
+        if (e.type == SDL_FINGERDOWN) {
+            if (t) return false; // the same finger ended this frame: it begins again next frame
+            _touchUsed = true;
+            Input::SetTouchSupported(true);
+            touches.push_back({id, p, TouchPhase::Began});
+        } else if (!t) {
+            return true; // a finger that went down before the window had it
+        } else if (e.type == SDL_FINGERMOTION) {
+            if (t->phase == TouchPhase::Ended) return false;
+            t->position = p;
+            if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+        } else {
+            if (t->phase == TouchPhase::Began) return false; // let the game see the press first
+            t->position = p;
+            t->phase = TouchPhase::Ended;
+        }
+        Input::SetTouches(std::move(touches));
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+void SdlBackend::CollectInput()
+{
+    _mouseWentDown = _mouseWentUp = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) _pending.push_back(e);
+    while (!_pending.empty()) {
+        if (!Apply(_pending.front())) break;
+        _pending.pop_front();
+    }
+    UpdateMetrics();
+}
+
+bool SdlBackend::DrawFrame()
+{
+    const bool complete = _scene->Draw(_metrics);
+    _renderedVersion = Scene::Version();
+    _windowChanged = false;
+    _incompleteFrame = !complete;
+    return complete;
+}
+
+void SdlBackend::Render()
+{
+    if (!_windowChanged && !_incompleteFrame && Scene::Version() == _renderedVersion) return;
+    DrawFrame();
+    SDL_RenderPresent(_renderer);
+}
+
+bool SdlBackend::SaveScreenshot(const std::string& path)
+{
+    // Paint until no stand-in is left, so the picture shows every texture at its own size.
+    for (int i = 0; i < 8 && !DrawFrame(); ++i) {
+    }
+    const int w = _metrics.pixelsWidth, h = _metrics.pixelsHeight;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    bool ok = s && SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+#ifdef SPIDER_HAVE_SDL_IMAGE
+    ok = ok && IMG_SavePNG(s, path.c_str()) == 0;
+#else
+    ok = ok && SDL_SaveBMP(s, path.c_str()) == 0; // no SDL_image: the file is a BMP despite its name
+#endif
+    if (!ok) Log::Error("screenshot: cannot write " + path + " (" + SDL_GetError() + ")");
+    else Log::Info("screenshot: " + path);
+    if (s) SDL_FreeSurface(s);
+    SDL_RenderPresent(_renderer);
+    return ok;
+}
+
+int SdlBackend::Run()
+{
+    const auto start = Clock::now();
+    auto last = start;
+    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const bool wantShot = !_options.screenshotPath.empty();
+    bool lastWasBusy = true;
+    float delta = float(FrameSeconds);
+    while (!_quit && !FrameLoop::QuitRequestedByGame()) {
+        const auto frameStart = Clock::now();
+        const uint64_t versionBefore = _renderedVersion;
+        FrameLoop::Step(delta);
+        if (wantShot && seconds(Clock::now() - start) >= _options.screenshotAfterSeconds)
+            return SaveScreenshot(_options.screenshotPath) ? 0 : 1;
+
+        const bool busy = FrameLoop::IsBusy() || !_pending.empty() || _incompleteFrame || _windowChanged ||
+                          Scene::Version() != _renderedVersion;
+        double timeout = 0;
+        if (!busy) {
+            // Idle: sleep until the next wake-up, an event, or the screenshot's time.
+            timeout = _maxIdleSeconds;
+            if (auto wake = FrameLoop::NextWakeUnscaledTime()) timeout = std::min(timeout, *wake - Time::UnscaledTimeSinceStart());
+            if (wantShot) timeout = std::min(timeout, _options.screenshotAfterSeconds - seconds(Clock::now() - start));
+        } else if (_renderedVersion == versionBefore) {
+            // Busy without presenting (vsync did not pace us): keep to about 60 frames a second.
+            timeout = FrameSeconds - seconds(Clock::now() - frameStart);
+        }
+        if (timeout > 0) {
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, int(std::ceil(timeout * 1000.0)))) _pending.push_back(e);
+        }
+        const auto now = Clock::now();
+        delta = float(seconds(now - last));
+        last = now;
+        if (lastWasBusy) delta = std::min(delta, MaxBusyDeltaSeconds);
+        lastWasBusy = busy;
+    }
+    return 0;
+}
+
+} // namespace Tindra::Host::Sdl

@@ -1,0 +1,89 @@
+#pragma once
+// The SDL2 window backend: a resizable high-DPI window, an accelerated renderer (software when there is
+// none), mouse and touch into Input, the back key, window sizes into Screen, and a loop that sleeps in
+// SDL_WaitEventTimeout while nothing animates. It renders only when the scene or the window changed.
+//
+//   auto backend = SdlBackend::Create(options);     // null when SDL cannot open a window (logged)
+//   FrameLoop::SetBackend(backend.get());
+//   ... build the scene ...
+//   return backend->Run();                          // until the window closes or the game quits
+//
+// Leaves out: a safe-area API (SDL2 has none; --safe-area simulates one) and orientation locks (a desktop
+// window does not rotate; Screen::RequestOrientation is recorded and otherwise ignored).
+#include "host/FrameLoop.h"
+#include "host/sdl/SdlCoords.h"
+#include "host/sdl/SdlOptions.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace Tindra::Host::Sdl {
+
+class CardArt;
+class FontCache;
+class SceneRenderer;
+
+class SdlBackend : public IBackend
+{
+public:
+    static std::unique_ptr<SdlBackend> Create(const SdlOptions& options);
+    ~SdlBackend() override;
+
+    void CollectInput() override;
+    void Render() override;
+    bool QuitRequested() const override { return _quit; }
+
+    // Steps FrameLoop with real time until the window closes or the game asks to quit; returns the exit
+    // code (non-zero when a requested screenshot could not be written).
+    int Run();
+
+    // Draws the current scene and writes it as a PNG; false (and logged) on failure.
+    bool SaveScreenshot(const std::string& path);
+
+    // Called when the app goes to the background (true) or comes back (false): the place to save and
+    // to end a running touch. Runs on the main thread inside CollectInput.
+    void SetBackgroundHandler(std::function<void(bool entering)> handler) { _onBackground = std::move(handler); }
+
+    // The longest the idle loop sleeps without a wake-up or an event. Per-frame components that keep
+    // time (a game clock on screen) see at least this many frames per second while idle.
+    void SetMaxIdleSeconds(double seconds) { _maxIdleSeconds = seconds; }
+
+    const WindowMetrics& Metrics() const { return _metrics; }
+    CardArt& Art() { return *_art; }
+    SDL_Window* Window() const { return _window; }
+
+private:
+    explicit SdlBackend(const SdlOptions& options);
+    bool Open();
+    void UpdateMetrics();
+    // Applies one event; false when it has to wait for the next frame (see CollectInput).
+    bool Apply(const SDL_Event& e);
+    bool DrawFrame();
+
+    SdlOptions _options;
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    std::unique_ptr<FontCache> _fonts;
+    std::unique_ptr<CardArt> _art;
+    std::unique_ptr<SceneRenderer> _scene;
+    WindowMetrics _metrics;
+    std::deque<SDL_Event> _pending;
+    std::function<void(bool)> _onBackground;
+    bool _quit = false;
+    bool _windowChanged = true;
+    bool _incompleteFrame = false; // a stand-in texture was drawn: draw again soon
+    bool _mouseWentDown = false;   // this frame's edges, so a press and its release land in two frames
+    bool _mouseWentUp = false;
+    bool _touchUsed = false;
+    uint64_t _renderedVersion = 0;
+    double _maxIdleSeconds = 0.5;
+    bool _subsystemsStarted = false;
+};
+
+} // namespace Tindra::Host::Sdl

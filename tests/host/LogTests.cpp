@@ -1,0 +1,93 @@
+#include "host/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace Tindra::Host;
+
+namespace {
+
+class LogTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        _folder =
+            std::filesystem::temp_directory_path() / ("spider-log-test-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(_folder);
+        Log::SetEchoToStderr(false);
+    }
+    void TearDown() override
+    {
+        Log::SetFolder("");
+        Log::SetEchoToStderr(true);
+        std::filesystem::remove_all(_folder);
+    }
+    std::string FileText() const
+    {
+        std::ifstream in(_folder / "spider.log");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::filesystem::path _folder;
+};
+
+TEST_F(LogTest, LinesGoToTheFolderFileWithTheirLevelAndAreCounted)
+{
+    Log::SetFolder(_folder.string()); // created when missing
+    const int infos = Log::Count(LogLevel::Info), warnings = Log::Count(LogLevel::Warning),
+              errors = Log::Count(LogLevel::Error);
+    Log::Info("deal started");
+    Log::Warning("asset missing: back.png");
+    Log::Error("save file unreadable");
+    EXPECT_EQ(Log::Count(LogLevel::Info), infos + 1);
+    EXPECT_EQ(Log::Count(LogLevel::Warning), warnings + 1);
+    EXPECT_EQ(Log::Count(LogLevel::Error), errors + 1);
+    EXPECT_EQ(Log::LastMessage(), "save file unreadable");
+
+    const std::string text = FileText();
+    EXPECT_NE(text.find("info: deal started\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("warning: asset missing: back.png\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("error: save file unreadable\n"), std::string::npos) << text;
+
+    // Away from the folder, the file gets nothing more; back again, it is appended to, not replaced.
+    Log::SetFolder("");
+    Log::Info("not in the file");
+    Log::SetFolder(_folder.string());
+    Log::Info("after reopening");
+    const std::string again = FileText();
+    EXPECT_EQ(again.find("not in the file"), std::string::npos);
+    EXPECT_NE(again.find("deal started"), std::string::npos);
+    EXPECT_NE(again.find("after reopening"), std::string::npos);
+}
+
+TEST_F(LogTest, LinesFromSeveralThreadsStayWhole)
+{
+    Log::SetFolder(_folder.string());
+    constexpr int Threads = 4, PerThread = 200;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Threads; ++t)
+        workers.emplace_back([t] {
+            for (int i = 0; i < PerThread; ++i)
+                Log::Info("worker " + std::to_string(t) + " line " + std::to_string(i));
+        });
+    for (auto& w : workers)
+        w.join();
+    std::istringstream lines(FileText());
+    int whole = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" info: worker ") != std::string::npos && line.find(" line ") != std::string::npos)
+            ++whole;
+    EXPECT_EQ(whole, Threads * PerThread);
+}
+
+} // namespace
