@@ -171,7 +171,7 @@ TEST_F(CardCreatorTest, UsesTheChosenStylesAndBack)
     creator->CreateCards(engine, dealer, MixedOrder(), SuitCountMode::FourSuit);
     const Card& card = *creator->AllCards()[7];
     EXPECT_EQ(card.BackView()->SpriteRenderer().PictureId, "back/2");
-    EXPECT_EQ(FacePicture(card), "face/4/" + std::string(NameOf(card.Suit())) + "/" + std::string(NameOf(card.Rank())));
+    EXPECT_EQ(FacePicture(card), "face/4/" + std::to_string(int(card.Suit())) + "/" + std::to_string(int(card.Rank())));
     EXPECT_EQ(card.Basis().PictureId, "card/basis/4");
     EXPECT_TRUE(card.Face()->HasOverlay());
 }
@@ -210,7 +210,7 @@ TEST_F(CardCreatorTest, ChangingTheFaceRestylesEveryCardAndKeepsItsSide)
         EXPECT_EQ(ShowsFace(card), faceUp) << k;
         EXPECT_EQ(ShowsBack(card), !faceUp) << k;
         EXPECT_EQ(FacePicture(card),
-                  "face/16/" + std::string(NameOf(card.Suit())) + "/" + std::string(NameOf(card.Rank())));
+                  "face/16/" + std::to_string(int(card.Suit())) + "/" + std::to_string(int(card.Rank())));
         EXPECT_EQ(card.Basis().PictureId, "card/basis/16");
     }
 }
