@@ -16,43 +16,56 @@ namespace {
 
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 // Reads one field when present and well typed; a wrong type keeps the default and is reported.
 class Reader
 {
-public:
-    Reader(const json& object, std::string where, std::string* error) : _o(object), _where(std::move(where)), _error(error) {}
+  public:
+    Reader(const json& object, std::string where, std::string* error)
+        : _o(object), _where(std::move(where)), _error(error)
+    {
+    }
 
     void Get(const char* key, float& out) const
     {
         if (const json* v = Find(key)) {
-            if (v->is_number()) out = v->get<float>();
-            else Report(key, "a number");
+            if (v->is_number())
+                out = v->get<float>();
+            else
+                Report(key, "a number");
         }
     }
     void Get(const char* key, bool& out) const
     {
         if (const json* v = Find(key)) {
-            if (v->is_boolean()) out = v->get<bool>();
-            else Report(key, "true or false");
+            if (v->is_boolean())
+                out = v->get<bool>();
+            else
+                Report(key, "true or false");
         }
     }
     void Get(const char* key, std::string& out) const
     {
         if (const json* v = Find(key)) {
-            if (v->is_string()) out = v->get<std::string>();
-            else Report(key, "a string");
+            if (v->is_string())
+                out = v->get<std::string>();
+            else
+                Report(key, "a string");
         }
     }
     void Get(const char* key, Rgba& out) const
     {
         if (const json* v = Find(key)) {
-            if (!v->is_string() || !ParseHexColor(v->get<std::string>(), out)) Report(key, "a colour \"#rrggbb[aa]\"");
+            if (!v->is_string() || !ParseHexColor(v->get<std::string>(), out))
+                Report(key, "a colour \"#rrggbb[aa]\"");
         }
     }
     void Get(const char* key, Rgba (&out)[4]) const
@@ -63,11 +76,12 @@ public:
                 return;
             }
             for (int i = 0; i < 4; ++i)
-                if (!(*v)[i].is_string() || !ParseHexColor((*v)[i].get<std::string>(), out[i])) Report(key, "four colours");
+                if (!(*v)[i].is_string() || !ParseHexColor((*v)[i].get<std::string>(), out[i]))
+                    Report(key, "four colours");
         }
     }
 
-private:
+  private:
     const json* Find(const char* key) const
     {
         auto it = _o.find(key);
@@ -75,7 +89,8 @@ private:
     }
     void Report(const char* key, const char* expected) const
     {
-        if (_error && _error->empty()) *_error = _where + "." + key + " should be " + expected;
+        if (_error && _error->empty())
+            *_error = _where + "." + key + " should be " + expected;
     }
     const json& _o;
     std::string _where;
@@ -180,13 +195,16 @@ std::vector<Style> ReadList(const json& root, const char* key, ReadFn read, std:
 {
     std::vector<Style> out;
     auto it = root.find(key);
-    if (it == root.end() || !it->is_object()) return out;
+    if (it == root.end() || !it->is_object())
+        return out;
     const json defaults = it->value("defaults", json::object());
     auto styles = it->find("styles");
-    if (styles == it->end() || !styles->is_array()) return out;
+    if (styles == it->end() || !styles->is_array())
+        return out;
     for (size_t i = 0; i < styles->size(); ++i) {
         json merged = defaults.is_object() ? defaults : json::object();
-        if ((*styles)[i].is_object()) merged.merge_patch((*styles)[i]);
+        if ((*styles)[i].is_object())
+            merged.merge_patch((*styles)[i]);
         out.push_back(read(merged, std::string(key) + "[" + std::to_string(i) + "]", error));
     }
     return out;
@@ -195,8 +213,10 @@ std::vector<Style> ReadList(const json& root, const char* key, ReadFn read, std:
 template <class Style> const Style& Pick(const std::vector<Style>& list, int index)
 {
     static const Style fallback{};
-    if (list.empty()) return fallback;
-    if (index < 0 || index >= int(list.size())) return list.front();
+    if (list.empty())
+        return fallback;
+    if (index < 0 || index >= int(list.size()))
+        return list.front();
     return list[size_t(index)];
 }
 
@@ -204,27 +224,39 @@ template <class Style> const Style& Pick(const std::vector<Style>& list, int ind
 
 bool ParseHexColor(const std::string& text, Rgba& out)
 {
-    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#')
+        return false;
     float v[4] = {0, 0, 0, 1};
     for (size_t i = 0; i * 2 + 1 < text.size(); ++i) {
         const int hi = HexDigit(text[1 + i * 2]), lo = HexDigit(text[2 + i * 2]);
-        if (hi < 0 || lo < 0) return false;
+        if (hi < 0 || lo < 0)
+            return false;
         v[i] = float(hi * 16 + lo) / 255.f;
     }
     out = {v[0], v[1], v[2], v[3]};
     return true;
 }
 
-const FaceStyle& ArtSet::Face(int index) const { return Pick(faces, index); }
-const BackStyle& ArtSet::Back(int index) const { return Pick(backs, index); }
-const TableStyle& ArtSet::Table(int index) const { return Pick(tables, index); }
+const FaceStyle& ArtSet::Face(int index) const
+{
+    return Pick(faces, index);
+}
+const BackStyle& ArtSet::Back(int index) const
+{
+    return Pick(backs, index);
+}
+const TableStyle& ArtSet::Table(int index) const
+{
+    return Pick(tables, index);
+}
 
 ArtSet ArtSet::FromJsonText(const std::string& text, std::string* error)
 {
     ArtSet set;
     const json root = json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
-        if (error) *error = "not a JSON object";
+        if (error)
+            *error = "not a JSON object";
         return set;
     }
     if (auto card = root.find("card"); card != root.end() && card->is_object())
@@ -232,7 +264,8 @@ ArtSet ArtSet::FromJsonText(const std::string& text, std::string* error)
     set.faces = ReadList<FaceStyle>(root, "faces", ReadFace, error);
     set.backs = ReadList<BackStyle>(root, "backs", ReadBack, error);
     set.tables = ReadList<TableStyle>(root, "tables", ReadTable, error);
-    if (auto ui = root.find("ui"); ui != root.end() && ui->is_object()) set.ui = ReadUi(*ui, error);
+    if (auto ui = root.find("ui"); ui != root.end() && ui->is_object())
+        set.ui = ReadUi(*ui, error);
     return set;
 }
 
@@ -247,15 +280,18 @@ ArtSet ArtSet::Load(const std::string& path)
     text << in.rdbuf();
     std::string error;
     ArtSet set = FromJsonText(text.str(), &error);
-    if (!error.empty()) Log::Warning("art: " + path + ": " + error + "; built-in values used there");
-    if (int(set.faces.size()) < FaceStyleCount || int(set.backs.size()) < BackCount || int(set.tables.size()) < TableCount)
+    if (!error.empty())
+        Log::Warning("art: " + path + ": " + error + "; built-in values used there");
+    if (int(set.faces.size()) < FaceStyleCount || int(set.backs.size()) < BackCount ||
+        int(set.tables.size()) < TableCount)
         Log::Warning("art: " + path + " has fewer styles than the game offers; the missing ones repeat the first");
     return set;
 }
 
 std::string ArtSet::DefaultPath()
 {
-    if (const char* dir = std::getenv("SPIDER_ASSETS_DIR"); dir && *dir) return std::string(dir) + "/designer/art.json";
+    if (const char* dir = std::getenv("SPIDER_ASSETS_DIR"); dir && *dir)
+        return std::string(dir) + "/designer/art.json";
 #ifdef SPIDER_ASSETS_DIR
     return std::string(SPIDER_ASSETS_DIR) + "/designer/art.json";
 #else

@@ -13,7 +13,8 @@ namespace Tindra::Host::Sdl {
 struct FaceStyle
 {
     std::string name = "Classic";
-    Rgba suitColors[4] = {{0.78f, 0.06f, 0.14f, 1}, {0.78f, 0.06f, 0.14f, 1}, {0.1f, 0.1f, 0.12f, 1}, {0.1f, 0.1f, 0.12f, 1}};
+    Rgba suitColors[4] = {
+        {0.78f, 0.06f, 0.14f, 1}, {0.78f, 0.06f, 0.14f, 1}, {0.1f, 0.1f, 0.12f, 1}, {0.1f, 0.1f, 0.12f, 1}};
     Rgba rankRed{0.78f, 0.06f, 0.14f, 1};
     Rgba rankBlack{0.1f, 0.1f, 0.12f, 1};
     std::string rankFont = "DejaVuSerif-Bold.ttf";
@@ -58,8 +59,8 @@ struct BackStyle
     Rgba line{0.55f, 0.7f, 0.95f, 0.7f};
     Rgba accent{0.95f, 0.95f, 1, 1};
     Rgba border{1, 1, 1, 1};
-    float borderWidth = 0.055f; // fraction of the width
-    float scale = 0.12f;        // pattern cell, fraction of the width
+    float borderWidth = 0.055f;  // fraction of the width
+    float scale = 0.12f;         // pattern cell, fraction of the width
     std::string emblem = "none"; // none | spider
     Rgba emblemColor{1, 1, 1, 0.9f};
 };

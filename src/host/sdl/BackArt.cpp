@@ -9,9 +9,15 @@ namespace {
 
 constexpr float Pi = 3.14159265f;
 
-float Fract(float v) { return v - std::floor(v); }
+float Fract(float v)
+{
+    return v - std::floor(v);
+}
 // Distance from v to the nearest whole number, in the same unit as v.
-float ToWhole(float v) { return std::fabs(v - std::round(v)); }
+float ToWhole(float v)
+{
+    return std::fabs(v - std::round(v));
+}
 
 struct Ink
 {
@@ -41,14 +47,16 @@ Ink Pattern(const BackStyle& b, Vec2 p, float s)
         const float d = f < 0.5f ? -edge : edge;
         const float thin = ToWhole(t + 0.25f) * s * 0.8f - lw * 0.5f;
         Ink ink{b.line, Coverage(d) * 0.55f};
-        if (Coverage(thin) > 0) ink = {b.accent, std::fmax(ink.coverage, Coverage(thin))};
+        if (Coverage(thin) > 0)
+            ink = {b.accent, std::fmax(ink.coverage, Coverage(thin))};
         return ink;
     }
     if (k == "rings") {
         const float r = Shapes::Length(p) / s;
         const float d = ToWhole(r * 2.f) * s * 0.5f - lw * 0.5f;
         const float bold = ToWhole(r / 1.5f) * s * 1.5f - lw * 1.2f;
-        if (Coverage(bold) > 0) return {b.accent, Coverage(bold)};
+        if (Coverage(bold) > 0)
+            return {b.accent, Coverage(bold)};
         return {b.line, Coverage(d)};
     }
     if (k == "deco") {
@@ -58,7 +66,8 @@ Ink Pattern(const BackStyle& b, Vec2 p, float s)
         const float edge = std::fmin(std::fmin(f, std::fabs(f - 0.5f)), 1.f - f) * (2 * Pi * r / 24.f);
         const float ray = f < 0.5f ? -edge : edge;
         const float ring = ToWhole(r / (s * 1.2f)) * s * 1.2f - lw * 0.7f;
-        if (Coverage(ring) > 0) return {b.accent, Coverage(ring)};
+        if (Coverage(ring) > 0)
+            return {b.accent, Coverage(ring)};
         return {b.line, Coverage(ray) * 0.5f};
     }
     if (k == "waves") {
@@ -78,7 +87,8 @@ Ink Pattern(const BackStyle& b, Vec2 p, float s)
                 const float d = std::fabs(dist - R) - lw * 0.5f;
                 const Rgba fill = Lerp(b.line, WithAlpha(b.line, 0.f), Clamp01(dist / R));
                 Ink ink{fill, fill.a};
-                if (Coverage(d) > 0) ink = {b.accent, std::fmax(Coverage(d), 0.f)};
+                if (Coverage(d) > 0)
+                    ink = {b.accent, std::fmax(Coverage(d), 0.f)};
                 return ink;
             }
         }
@@ -102,7 +112,8 @@ Ink Pattern(const BackStyle& b, Vec2 p, float s)
     const float line = std::fmin(da, db);
     const Vec2 q{(Fract(u) - 0.5f) * scale, (Fract(v) - 0.5f) * scale};
     const float dot = std::fabs(q.x) + std::fabs(q.y) - s * 0.12f;
-    if (Coverage(dot) > 0) return {b.accent, Coverage(dot)};
+    if (Coverage(dot) > 0)
+        return {b.accent, Coverage(dot)};
     return {b.line, Coverage(line)};
 }
 
@@ -115,8 +126,12 @@ Canvas Back(const ArtSet& set, const BackStyle& b, int w, int h)
     const Vec2 centre{W / 2, H / 2}, half{W / 2, H / 2};
     const float r = CardCornerRadius(set, w, h);
     const Rgba edge = Shade(b.border, -0.35f);
-    c.FillShape(0, 0, W, H, [&](float x, float y) { return Shapes::RoundRect({x, y}, centre, half, r); },
-                [&](float, float, float d) { return Lerp(b.border, edge, Smoothstep(-std::max(1.5f, W * 0.012f), 0.f, d)); });
+    c.FillShape(
+        0, 0, W, H,
+        [&](float x, float y) {
+            return Shapes::RoundRect({x, y}, centre, half, r);
+        },
+        [&](float, float, float d) { return Lerp(b.border, edge, Smoothstep(-std::max(1.5f, W * 0.012f), 0.f, d)); });
 
     const float inset = std::max(2.f, b.borderWidth * W);
     const Vec2 panelHalf = half - Vec2{inset, inset};
@@ -124,29 +139,38 @@ Canvas Back(const ArtSet& set, const BackStyle& b, int w, int h)
     const float s = std::max(3.f, b.scale * W);
     const float diag = Shapes::Length(panelHalf);
     const float lw = std::max(1.f, W * 0.01f);
-    c.FillShape(0, 0, W, H, [&](float x, float y) { return Shapes::RoundRect({x, y}, centre, panelHalf, panelR); },
-                [&](float x, float y, float d) {
-                    const Vec2 p = Vec2{x, y} - centre;
-                    Rgba col = Lerp(b.base, b.base2, Clamp01(Shapes::Length(p) / diag));
-                    const Ink ink = Pattern(b, p, s);
-                    if (ink.coverage > 0) col = Lerp(col, Rgba{ink.colour.r, ink.colour.g, ink.colour.b, 1}, ink.colour.a * ink.coverage);
-                    // A fine line just inside the panel's rim frames the pattern.
-                    const float rim = Coverage(std::fabs(d + lw * 2.2f) - lw * 0.5f);
-                    col = Lerp(col, Rgba{b.accent.r, b.accent.g, b.accent.b, 1}, rim * 0.8f);
-                    return col;
-                });
+    c.FillShape(
+        0, 0, W, H,
+        [&](float x, float y) {
+            return Shapes::RoundRect({x, y}, centre, panelHalf, panelR);
+        },
+        [&](float x, float y, float d) {
+            const Vec2 p = Vec2{x, y} - centre;
+            Rgba col = Lerp(b.base, b.base2, Clamp01(Shapes::Length(p) / diag));
+            const Ink ink = Pattern(b, p, s);
+            if (ink.coverage > 0)
+                col = Lerp(col, Rgba{ink.colour.r, ink.colour.g, ink.colour.b, 1}, ink.colour.a * ink.coverage);
+            // A fine line just inside the panel's rim frames the pattern.
+            const float rim = Coverage(std::fabs(d + lw * 2.2f) - lw * 0.5f);
+            col = Lerp(col, Rgba{b.accent.r, b.accent.g, b.accent.b, 1}, rim * 0.8f);
+            return col;
+        });
 
     if (b.emblem == "spider") {
         const float R = std::min(W, H) * 0.24f;
-        c.FillShape(centre.x - R - 2, centre.y - R - 2, centre.x + R + 2, centre.y + R + 2,
-                    [&](float x, float y) { return Shapes::Circle({x, y}, centre, R); },
-                    [&](float x, float y, float d) {
-                        const float t = Clamp01((y - (centre.y - R)) / (2 * R));
-                        Rgba col = Lerp(Shade(b.base, 0.08f), b.base2, t);
-                        col = Lerp(col, Rgba{b.accent.r, b.accent.g, b.accent.b, 1}, Coverage(std::fabs(d + lw * 1.5f) - lw * 0.6f));
-                        (void)x;
-                        return col;
-                    });
+        c.FillShape(
+            centre.x - R - 2, centre.y - R - 2, centre.x + R + 2, centre.y + R + 2,
+            [&](float x, float y) {
+                return Shapes::Circle({x, y}, centre, R);
+            },
+            [&](float x, float y, float d) {
+                const float t = Clamp01((y - (centre.y - R)) / (2 * R));
+                Rgba col = Lerp(Shade(b.base, 0.08f), b.base2, t);
+                col = Lerp(col, Rgba{b.accent.r, b.accent.g, b.accent.b, 1},
+                           Coverage(std::fabs(d + lw * 1.5f) - lw * 0.6f));
+                (void)x;
+                return col;
+            });
         DrawSpider(c, centre, R * 1.35f, b.emblemColor);
     }
     return c;

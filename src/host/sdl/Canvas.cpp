@@ -6,15 +6,18 @@ void Canvas::Draw(const Canvas& src, int dx, int dy, bool rotate180, float opaci
 {
     for (int sy = 0; sy < src._height; ++sy) {
         const int y = dy + sy;
-        if (y < 0 || y >= _height) continue;
+        if (y < 0 || y >= _height)
+            continue;
         for (int sx = 0; sx < src._width; ++sx) {
             const int x = dx + sx;
-            if (x < 0 || x >= _width) continue;
+            if (x < 0 || x >= _width)
+                continue;
             const int rx = rotate180 ? src._width - 1 - sx : sx;
             const int ry = rotate180 ? src._height - 1 - sy : sy;
             const float* s = src.At(rx, ry);
             const float a = s[3] * opacity;
-            if (a <= 0.f) continue;
+            if (a <= 0.f)
+                continue;
             float* p = At(x, y);
             const float k = 1.f - a;
             p[0] = s[0] * opacity + p[0] * k;
@@ -37,7 +40,8 @@ std::vector<uint8_t> Canvas::ToRgba8() const
             o[0] = o[1] = o[2] = o[3] = 0;
             continue;
         }
-        for (int c = 0; c < 3; ++c) o[c] = uint8_t(std::lround(Clamp01(p[c] / a) * 255.f));
+        for (int c = 0; c < 3; ++c)
+            o[c] = uint8_t(std::lround(Clamp01(p[c] / a) * 255.f));
         o[3] = uint8_t(std::lround(a * 255.f));
     }
     return out;

@@ -22,7 +22,10 @@ inline Rgba Lerp(Rgba a, Rgba b, float t)
 {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
-inline Rgba WithAlpha(Rgba c, float a) { return {c.r, c.g, c.b, c.a * a}; }
+inline Rgba WithAlpha(Rgba c, float a)
+{
+    return {c.r, c.g, c.b, c.a * a};
+}
 // Towards white for t > 0, towards black for t < 0; alpha kept.
 inline Rgba Shade(Rgba c, float t)
 {
@@ -30,18 +33,24 @@ inline Rgba Shade(Rgba c, float t)
     return Lerp(c, target, std::fabs(t));
 }
 
-inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+inline float Clamp01(float v)
+{
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
 inline float Smoothstep(float e0, float e1, float x)
 {
     const float t = Clamp01((x - e0) / (e1 - e0));
     return t * t * (3 - 2 * t);
 }
 // Pixel coverage of a shape edge at signed distance d (pixels).
-inline float Coverage(float d) { return Clamp01(0.5f - d); }
+inline float Coverage(float d)
+{
+    return Clamp01(0.5f - d);
+}
 
 class Canvas
 {
-public:
+  public:
     Canvas() = default;
     Canvas(int width, int height) : _width(std::max(width, 0)), _height(std::max(height, 0))
     {
@@ -56,7 +65,8 @@ public:
     void Blend(int x, int y, Rgba c, float coverage)
     {
         const float a = c.a * coverage;
-        if (a <= 0.f || x < 0 || y < 0 || x >= _width || y >= _height) return;
+        if (a <= 0.f || x < 0 || y < 0 || x >= _width || y >= _height)
+            return;
         float* p = &_pixels[(size_t(y) * size_t(_width) + size_t(x)) * 4];
         const float k = 1.f - a;
         p[0] = c.r * a + p[0] * k;
@@ -74,7 +84,8 @@ public:
         for (int y = iy0; y < iy1; ++y)
             for (int x = ix0; x < ix1; ++x) {
                 const Rgba c = field(float(x) + 0.5f, float(y) + 0.5f);
-                if (c.a > 0.f) Blend(x, y, c, 1.f);
+                if (c.a > 0.f)
+                    Blend(x, y, c, 1.f);
             }
     }
 
@@ -85,7 +96,8 @@ public:
         FillField(x0 - 1, y0 - 1, x1 + 1, y1 + 1, [&](float x, float y) {
             const float d = dist(x, y);
             const float cov = Coverage(d);
-            if (cov <= 0.f) return Rgba{};
+            if (cov <= 0.f)
+                return Rgba{};
             const Rgba c = paint(x, y, d);
             return WithAlpha(c, cov);
         });
@@ -117,7 +129,7 @@ public:
     // RGBA bytes in memory order R, G, B, A with straight alpha (SDL_PIXELFORMAT_RGBA32).
     std::vector<uint8_t> ToRgba8() const;
 
-private:
+  private:
     int _width = 0, _height = 0;
     std::vector<float> _pixels; // premultiplied RGBA
 };

@@ -16,7 +16,8 @@ std::vector<std::string_view> Split(std::string_view s)
     while (true) {
         const size_t slash = s.find('/', start);
         parts.push_back(s.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-        if (slash == std::string_view::npos) break;
+        if (slash == std::string_view::npos)
+            break;
         start = slash + 1;
     }
     return parts;
@@ -25,10 +26,12 @@ std::vector<std::string_view> Split(std::string_view s)
 // A decimal number in [0, limit); no sign, no leading zeros beyond "0".
 std::optional<int> Index(std::string_view text, int limit)
 {
-    if (text.empty() || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+    if (text.empty() || (text.size() > 1 && text[0] == '0'))
+        return std::nullopt;
     int v = -1;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc{} || ptr != text.data() + text.size() || v < 0 || v >= limit) return std::nullopt;
+    if (ec != std::errc{} || ptr != text.data() + text.size() || v < 0 || v >= limit)
+        return std::nullopt;
     return v;
 }
 
@@ -40,42 +43,55 @@ std::optional<ArtId> ParseArtId(const std::string& id)
     const size_t n = p.size();
     auto one = [](ArtKind kind) { return ArtId{kind}; };
     if (n == 2) {
-        if (p[0] == "card" && p[1] == "shadow") return one(ArtKind::Shadow);
-        if (p[0] == "card" && p[1] == "overlay") return one(ArtKind::Overlay);
-        if (p[0] == "ui" && p[1] == "highlight") return one(ArtKind::Highlight);
-        if (p[0] == "ui" && p[1] == "hintframe") return one(ArtKind::HintFrame);
-        if (p[0] == "pile" && p[1] == "foundation") return one(ArtKind::Foundation);
-        if (p[0] == "pile" && p[1] == "empty") return one(ArtKind::EmptyPile);
-        if (p[0] == "pile" && p[1] == "stock") return one(ArtKind::StockPile);
+        if (p[0] == "card" && p[1] == "shadow")
+            return one(ArtKind::Shadow);
+        if (p[0] == "card" && p[1] == "overlay")
+            return one(ArtKind::Overlay);
+        if (p[0] == "ui" && p[1] == "highlight")
+            return one(ArtKind::Highlight);
+        if (p[0] == "ui" && p[1] == "hintframe")
+            return one(ArtKind::HintFrame);
+        if (p[0] == "pile" && p[1] == "foundation")
+            return one(ArtKind::Foundation);
+        if (p[0] == "pile" && p[1] == "empty")
+            return one(ArtKind::EmptyPile);
+        if (p[0] == "pile" && p[1] == "stock")
+            return one(ArtKind::StockPile);
         if (p[0] == "back") {
-            if (auto i = Index(p[1], ArtSet::BackCount)) return ArtId{ArtKind::Back, *i};
+            if (auto i = Index(p[1], ArtSet::BackCount))
+                return ArtId{ArtKind::Back, *i};
         }
         if (p[0] == "table") {
-            if (auto i = Index(p[1], ArtSet::TableCount)) return ArtId{ArtKind::Table, *i};
+            if (auto i = Index(p[1], ArtSet::TableCount))
+                return ArtId{ArtKind::Table, *i};
         }
         return std::nullopt;
     }
     if (n == 3 && p[0] == "card" && p[1] == "basis") {
-        if (auto s = Index(p[2], ArtSet::FaceStyleCount)) return ArtId{ArtKind::Basis, *s};
+        if (auto s = Index(p[2], ArtSet::FaceStyleCount))
+            return ArtId{ArtKind::Basis, *s};
         return std::nullopt;
     }
     if (n == 3 && p[0] == "suit") {
         auto s = Index(p[1], ArtSet::FaceStyleCount);
         auto suit = Index(p[2], 4);
-        if (s && suit) return ArtId{ArtKind::Suit, *s, *suit};
+        if (s && suit)
+            return ArtId{ArtKind::Suit, *s, *suit};
         return std::nullopt;
     }
     if (n == 4 && p[0] == "face") {
         auto s = Index(p[1], ArtSet::FaceStyleCount);
         auto suit = Index(p[2], 4);
         auto rank = Index(p[3], 13);
-        if (s && suit && rank) return ArtId{ArtKind::Face, *s, *suit, *rank};
+        if (s && suit && rank)
+            return ArtId{ArtKind::Face, *s, *suit, *rank};
         return std::nullopt;
     }
     if (n == 4 && p[0] == "rank" && (p[2] == "red" || p[2] == "black")) {
         auto s = Index(p[1], ArtSet::FaceStyleCount);
         auto rank = Index(p[3], 13);
-        if (s && rank) return ArtId{ArtKind::Rank, *s, 0, *rank, p[2] == "red"};
+        if (s && rank)
+            return ArtId{ArtKind::Rank, *s, 0, *rank, p[2] == "red"};
         return std::nullopt;
     }
     return std::nullopt;
@@ -83,36 +99,52 @@ std::optional<ArtId> ParseArtId(const std::string& id)
 
 std::optional<Canvas> CardArt::Paint(const std::string& id, int w, int h, float pixelsPerUnit)
 {
-    if (auto parsed = ParseArtId(id)) return Paint(*parsed, w, h, pixelsPerUnit);
+    if (auto parsed = ParseArtId(id))
+        return Paint(*parsed, w, h, pixelsPerUnit);
     return std::nullopt;
 }
 
 std::optional<Canvas> CardArt::Paint(const ArtId& id, int w, int h, float pixelsPerUnit)
 {
-    if (w < 1 || h < 1 || w > 4096 || h > 4096) return std::nullopt;
-    if (!(pixelsPerUnit > 0.f)) pixelsPerUnit = 100.f;
+    if (w < 1 || h < 1 || w > 4096 || h > 4096)
+        return std::nullopt;
+    if (!(pixelsPerUnit > 0.f))
+        pixelsPerUnit = 100.f;
     switch (id.kind) {
-    case ArtKind::Face: return Painters::Face(_set.Face(id.style), _fonts, id.suit, id.rank, w, h);
-    case ArtKind::Rank: return Painters::Rank(_set.Face(id.style), _fonts, id.red, id.rank, w, h);
-    case ArtKind::Suit: return Painters::SuitGlyph(_set.Face(id.style), id.suit, w, h);
-    case ArtKind::Basis: return Painters::Basis(_set, _set.Face(id.style), w, h);
-    case ArtKind::Shadow: return Painters::Shadow(_set, w, h);
-    case ArtKind::Overlay: return Painters::Overlay(_set, w, h);
-    case ArtKind::Back: return Painters::Back(_set, _set.Back(id.style), w, h);
-    case ArtKind::Table: return Painters::Table(_set.Table(id.style), w, h);
-    case ArtKind::Highlight: return Painters::Highlight(_set, w, h, pixelsPerUnit);
-    case ArtKind::HintFrame: return Painters::HintFrame(_set, w, h, pixelsPerUnit);
-    case ArtKind::Foundation: return Painters::Foundation(_set, w, h);
-    case ArtKind::EmptyPile: return Painters::EmptyPile(_set, w, h);
-    case ArtKind::StockPile: return Painters::StockPile(_set, w, h);
+    case ArtKind::Face:
+        return Painters::Face(_set.Face(id.style), _fonts, id.suit, id.rank, w, h);
+    case ArtKind::Rank:
+        return Painters::Rank(_set.Face(id.style), _fonts, id.red, id.rank, w, h);
+    case ArtKind::Suit:
+        return Painters::SuitGlyph(_set.Face(id.style), id.suit, w, h);
+    case ArtKind::Basis:
+        return Painters::Basis(_set, _set.Face(id.style), w, h);
+    case ArtKind::Shadow:
+        return Painters::Shadow(_set, w, h);
+    case ArtKind::Overlay:
+        return Painters::Overlay(_set, w, h);
+    case ArtKind::Back:
+        return Painters::Back(_set, _set.Back(id.style), w, h);
+    case ArtKind::Table:
+        return Painters::Table(_set.Table(id.style), w, h);
+    case ArtKind::Highlight:
+        return Painters::Highlight(_set, w, h, pixelsPerUnit);
+    case ArtKind::HintFrame:
+        return Painters::HintFrame(_set, w, h, pixelsPerUnit);
+    case ArtKind::Foundation:
+        return Painters::Foundation(_set, w, h);
+    case ArtKind::EmptyPile:
+        return Painters::EmptyPile(_set, w, h);
+    case ArtKind::StockPile:
+        return Painters::StockPile(_set, w, h);
     }
     return std::nullopt;
 }
 
 std::vector<std::string> CardArt::AllIds()
 {
-    std::vector<std::string> ids = {"card/shadow", "card/overlay", "ui/highlight", "ui/hintframe",
-                                    "pile/foundation", "pile/empty", "pile/stock"};
+    std::vector<std::string> ids = {"card/shadow",     "card/overlay", "ui/highlight", "ui/hintframe",
+                                    "pile/foundation", "pile/empty",   "pile/stock"};
     for (int s = 0; s < ArtSet::FaceStyleCount; ++s) {
         const std::string st = std::to_string(s);
         ids.push_back("card/basis/" + st);
@@ -126,8 +158,10 @@ std::vector<std::string> CardArt::AllIds()
             ids.push_back("rank/" + st + "/black/" + std::to_string(rank));
         }
     }
-    for (int b = 0; b < ArtSet::BackCount; ++b) ids.push_back("back/" + std::to_string(b));
-    for (int t = 0; t < ArtSet::TableCount; ++t) ids.push_back("table/" + std::to_string(t));
+    for (int b = 0; b < ArtSet::BackCount; ++b)
+        ids.push_back("back/" + std::to_string(b));
+    for (int t = 0; t < ArtSet::TableCount; ++t)
+        ids.push_back("table/" + std::to_string(t));
     return ids;
 }
 

@@ -49,7 +49,7 @@ std::optional<ArtId> ParseArtId(const std::string& id);
 
 class CardArt
 {
-public:
+  public:
     CardArt(ArtSet set, FontCache& fonts) : _set(std::move(set)), _fonts(fonts) {}
 
     const ArtSet& Set() const { return _set; }
@@ -63,7 +63,7 @@ public:
     // Every id of the set, for tests and the asset check.
     static std::vector<std::string> AllIds();
 
-private:
+  private:
     ArtSet _set;
     FontCache& _fonts;
 };

@@ -14,9 +14,12 @@ int Mixer::CreateSource()
 
 bool Mixer::Play(int source, std::shared_ptr<const AudioClip> clip, float pitch, float volume)
 {
-    if (source < 0 || source >= int(_voices.size()) || !clip || clip->samples.empty() || clip->sampleRate <= 0) return false;
-    if (!std::isfinite(pitch)) pitch = 1;
-    if (!std::isfinite(volume)) volume = 0;
+    if (source < 0 || source >= int(_voices.size()) || !clip || clip->samples.empty() || clip->sampleRate <= 0)
+        return false;
+    if (!std::isfinite(pitch))
+        pitch = 1;
+    if (!std::isfinite(volume))
+        volume = 0;
     Voice& v = _voices[size_t(source)];
     v.clip = std::move(clip);
     v.position = 0;
@@ -27,12 +30,14 @@ bool Mixer::Play(int source, std::shared_ptr<const AudioClip> clip, float pitch,
 
 void Mixer::Stop(int source)
 {
-    if (source >= 0 && source < int(_voices.size())) _voices[size_t(source)].clip.reset();
+    if (source >= 0 && source < int(_voices.size()))
+        _voices[size_t(source)].clip.reset();
 }
 
 void Mixer::StopAll()
 {
-    for (Voice& v : _voices) v.clip.reset();
+    for (Voice& v : _voices)
+        v.clip.reset();
 }
 
 bool Mixer::IsPlaying(int source) const
@@ -43,7 +48,8 @@ bool Mixer::IsPlaying(int source) const
 template <class Sink> void Mixer::Run(int frames, Sink&& sink)
 {
     for (Voice& v : _voices) {
-        if (!v.clip) continue;
+        if (!v.clip)
+            continue;
         const std::vector<float>& s = v.clip->samples;
         const double length = double(s.size());
         for (int i = 0; i < frames; ++i) {
@@ -57,28 +63,34 @@ template <class Sink> void Mixer::Run(int frames, Sink&& sink)
             sink(i, (a + (b - a) * frac) * v.volume);
             v.position += v.step;
         }
-        if (v.clip && v.position >= length) v.clip.reset();
+        if (v.clip && v.position >= length)
+            v.clip.reset();
     }
 }
 
 void Mixer::Mix(float* stereo, int frames)
 {
-    if (frames <= 0) return;
+    if (frames <= 0)
+        return;
     std::memset(stereo, 0, sizeof(float) * size_t(frames) * 2);
     Run(frames, [stereo](int i, float value) {
         stereo[i * 2] += value;
         stereo[i * 2 + 1] += value;
     });
-    for (int i = 0; i < frames * 2; ++i) stereo[i] = std::clamp(stereo[i], -1.f, 1.f);
+    for (int i = 0; i < frames * 2; ++i)
+        stereo[i] = std::clamp(stereo[i], -1.f, 1.f);
 }
 
 void Mixer::Advance(int frames)
 {
-    if (frames <= 0) return;
+    if (frames <= 0)
+        return;
     for (Voice& v : _voices) {
-        if (!v.clip) continue;
+        if (!v.clip)
+            continue;
         v.position += v.step * frames;
-        if (v.position >= double(v.clip->samples.size())) v.clip.reset();
+        if (v.position >= double(v.clip->samples.size()))
+            v.clip.reset();
     }
 }
 

@@ -19,7 +19,7 @@ struct AudioClip
 
 class Mixer
 {
-public:
+  public:
     static constexpr float MinPitch = 0.1f;
     static constexpr float MaxPitch = 8.f;
 
@@ -42,7 +42,7 @@ public:
     // Advances the voices as if `frames` had been mixed (no device: sounds still end on time).
     void Advance(int frames);
 
-private:
+  private:
     struct Voice
     {
         std::shared_ptr<const AudioClip> clip;

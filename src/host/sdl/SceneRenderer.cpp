@@ -55,19 +55,23 @@ struct Projector
 };
 
 // Two triangles over the quad (corners in order: top-left, top-right, bottom-right, bottom-left).
-void DrawQuad(SDL_Renderer* r, SDL_Texture* t, const SDL_FPoint (&p)[4], SDL_Color colour, bool flipX, int texW, int texH)
+void DrawQuad(SDL_Renderer* r, SDL_Texture* t, const SDL_FPoint (&p)[4], SDL_Color colour, bool flipX, int texW,
+              int texH)
 {
     SDL_FPoint q[4] = {p[0], p[1], p[2], p[3]};
     // An unturned quad whose size matches the texture is snapped to whole pixels: one texel per pixel
     // keeps the painted edges exactly as sharp as they were painted.
     const bool axisAligned = std::fabs(q[0].y - q[1].y) < 0.01f && std::fabs(q[0].x - q[3].x) < 0.01f;
     const float w = q[1].x - q[0].x, h = q[3].y - q[0].y;
-    if (axisAligned && std::fabs(std::fabs(w) - float(texW)) < 1.f && std::fabs(std::fabs(h) - float(texH)) < 1.f && w > 0 && h > 0) {
+    if (axisAligned && std::fabs(std::fabs(w) - float(texW)) < 1.f && std::fabs(std::fabs(h) - float(texH)) < 1.f &&
+        w > 0 && h > 0) {
         const float x0 = std::round(q[0].x), y0 = std::round(q[0].y);
-        q[0] = {x0, y0}, q[1] = {x0 + float(texW), y0}, q[2] = {x0 + float(texW), y0 + float(texH)}, q[3] = {x0, y0 + float(texH)};
+        q[0] = {x0, y0}, q[1] = {x0 + float(texW), y0}, q[2] = {x0 + float(texW), y0 + float(texH)},
+        q[3] = {x0, y0 + float(texH)};
     }
     const float u0 = flipX ? 1.f : 0.f, u1 = flipX ? 0.f : 1.f;
-    const SDL_Vertex v[4] = {{q[0], colour, {u0, 0}}, {q[1], colour, {u1, 0}}, {q[2], colour, {u1, 1}}, {q[3], colour, {u0, 1}}};
+    const SDL_Vertex v[4] = {
+        {q[0], colour, {u0, 0}}, {q[1], colour, {u1, 0}}, {q[2], colour, {u1, 1}}, {q[3], colour, {u0, 1}}};
     static const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(r, t, v, 4, indices, 6);
 }
@@ -79,7 +83,8 @@ std::vector<std::string> SplitLines(const std::string& text)
     while (true) {
         const size_t nl = text.find('\n', start);
         lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-        if (nl == std::string::npos) break;
+        if (nl == std::string::npos)
+            break;
         start = nl + 1;
     }
     return lines;
@@ -87,14 +92,21 @@ std::vector<std::string> SplitLines(const std::string& text)
 
 } // namespace
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer, CardArt& art, FontCache& fonts) : _renderer(renderer), _art(art), _fonts(fonts) {}
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, CardArt& art, FontCache& fonts)
+    : _renderer(renderer), _art(art), _fonts(fonts)
+{
+}
 
-SceneRenderer::~SceneRenderer() { ClearCache(); }
+SceneRenderer::~SceneRenderer()
+{
+    ClearCache();
+}
 
 void SceneRenderer::ClearCache()
 {
     for (auto& [key, e] : _textures)
-        if (e.texture) SDL_DestroyTexture(e.texture);
+        if (e.texture)
+            SDL_DestroyTexture(e.texture);
     _textures.clear();
     _keysById.clear();
     _bytes = 0;
@@ -104,7 +116,8 @@ std::pair<int, int> SceneRenderer::PicturePixels(float sizeX, float sizeY, float
 {
     auto px = [ppu](float size, float scale) {
         const float v = std::fabs(size * scale) * ppu;
-        if (!std::isfinite(v)) return 1;
+        if (!std::isfinite(v))
+            return 1;
         return std::clamp(int(std::lround(v)), 1, 4096);
     };
     return {px(sizeX, scaleX), px(sizeY, scaleY)};
@@ -128,12 +141,14 @@ SDL_Texture* SceneRenderer::Picture(const std::string& id, int w, int h, float p
 {
     // Sliced frames depend on the pixels per unit (their glow is in world units); others only on size.
     std::string key = id + "@" + std::to_string(w) + "x" + std::to_string(h);
-    if (sliced) key += "@" + std::to_string(int(std::lround(ppu)));
+    if (sliced)
+        key += "@" + std::to_string(int(std::lround(ppu)));
     if (auto it = _textures.find(key); it != _textures.end()) {
         it->second.lastUsedFrame = _frame;
         return it->second.texture;
     }
-    if (std::find(_unknownIds.begin(), _unknownIds.end(), id) != _unknownIds.end()) return nullptr;
+    if (std::find(_unknownIds.begin(), _unknownIds.end(), id) != _unknownIds.end())
+        return nullptr;
 
     if (_paintedThisFrame > _budgetSeconds) {
         // Over budget: show the nearest size we have, stretched, and paint the right one next frame.
@@ -144,7 +159,8 @@ SDL_Texture* SceneRenderer::Picture(const std::string& id, int w, int h, float p
             for (const std::string& k : list->second) {
                 const Entry& e = _textures[k];
                 const float score = std::fabs(float(e.width - w)) + std::fabs(float(e.height - h));
-                if (!best || score < bestScore) best = &e, bestScore = score;
+                if (!best || score < bestScore)
+                    best = &e, bestScore = score;
             }
             standIn = true;
             return best->texture;
@@ -160,7 +176,8 @@ SDL_Texture* SceneRenderer::Picture(const std::string& id, int w, int h, float p
     }
     SDL_Texture* t = Upload(canvas->ToRgba8(), w, h);
     _paintedThisFrame += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!t) return nullptr;
+    if (!t)
+        return nullptr;
     _textures[key] = Entry{t, w, h, _frame};
     _keysById[id].push_back(key);
     return t;
@@ -175,36 +192,43 @@ SDL_Texture* SceneRenderer::TextLine(const std::string& font, const std::string&
         return it->second.texture;
     }
     SDL_Surface* s = _fonts.RenderLine(font, text, pointSize);
-    if (!s) return nullptr;
+    if (!s)
+        return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
-    if (!rgba) return nullptr;
+    if (!rgba)
+        return nullptr;
     std::vector<uint8_t> bytes(size_t(rgba->w) * size_t(rgba->h) * 4);
     for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(&bytes[size_t(y) * size_t(rgba->w) * 4], static_cast<uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
-                    size_t(rgba->w) * 4);
+        std::memcpy(&bytes[size_t(y) * size_t(rgba->w) * 4],
+                    static_cast<uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), size_t(rgba->w) * 4);
     w = rgba->w, h = rgba->h;
     SDL_FreeSurface(rgba);
     SDL_Texture* t = Upload(bytes, w, h);
-    if (t) _textures[key] = Entry{t, w, h, _frame};
+    if (t)
+        _textures[key] = Entry{t, w, h, _frame};
     return t;
 }
 
 void SceneRenderer::Trim()
 {
-    if (_bytes <= CacheBudgetBytes) return;
+    if (_bytes <= CacheBudgetBytes)
+        return;
     // Oldest first, never what this frame used.
     std::vector<std::pair<uint64_t, std::string>> byAge;
     for (auto& [key, e] : _textures)
-        if (e.lastUsedFrame < _frame) byAge.emplace_back(e.lastUsedFrame, key);
+        if (e.lastUsedFrame < _frame)
+            byAge.emplace_back(e.lastUsedFrame, key);
     std::sort(byAge.begin(), byAge.end());
     for (auto& [age, key] : byAge) {
-        if (_bytes <= CacheBudgetBytes * 3 / 4) break;
+        if (_bytes <= CacheBudgetBytes * 3 / 4)
+            break;
         auto it = _textures.find(key);
         _bytes -= size_t(it->second.width) * size_t(it->second.height) * 4;
         SDL_DestroyTexture(it->second.texture);
         _textures.erase(it);
-        for (auto& [id, keys] : _keysById) std::erase(keys, key);
+        for (auto& [id, keys] : _keysById)
+            std::erase(keys, key);
     }
 }
 
@@ -240,8 +264,10 @@ bool SceneRenderer::Draw(const WindowMetrics& metrics)
             items.push_back({t->SortingLayer, t->SortingOrder, Kind::Text, i});
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.layer != b.layer) return a.layer < b.layer;
-        if (a.order != b.order) return a.order < b.order;
+        if (a.layer != b.layer)
+            return a.layer < b.layer;
+        if (a.order != b.order)
+            return a.order < b.order;
         return a.kind < b.kind;
     });
 
@@ -256,20 +282,24 @@ bool SceneRenderer::Draw(const WindowMetrics& metrics)
             const float nodeScale = std::sqrt(std::fabs(scale.x * scale.y));
             bool standIn = false;
             SDL_Texture* t = Picture(s.PictureId, w, h, ppu * nodeScale, s.DrawMode == SpriteDrawMode::Sliced, standIn);
-            if (!t) continue;
+            if (!t)
+                continue;
             complete = complete && !standIn;
             const float hx = s.Size.x / 2, hy = s.Size.y / 2;
-            const SDL_FPoint quad[4] = {project(node, {-hx, hy}), project(node, {hx, hy}), project(node, {hx, -hy}), project(node, {-hx, -hy})};
+            const SDL_FPoint quad[4] = {project(node, {-hx, hy}), project(node, {hx, hy}), project(node, {hx, -hy}),
+                                        project(node, {-hx, -hy})};
             DrawQuad(_renderer, t, quad, ToSdl(s.Tint), s.FlipX, standIn ? -1 : w, standIn ? -1 : h);
         } else if (item.kind == Kind::Mesh) {
             const Mesh& m = *meshes[item.index];
             const SDL_Color colour = ToSdl(m.Tint);
             std::vector<SDL_Vertex> v;
             v.reserve(m.Vertices.size());
-            for (const Vec2& p : m.Vertices) v.push_back({project(m.GetNode(), p), colour, {0, 0}});
+            for (const Vec2& p : m.Vertices)
+                v.push_back({project(m.GetNode(), p), colour, {0, 0}});
             std::vector<int> indices = m.Indices;
             if (indices.empty())
-                for (int i = 1; i + 1 < int(m.Vertices.size()); ++i) indices.insert(indices.end(), {0, i, i + 1});
+                for (int i = 1; i + 1 < int(m.Vertices.size()); ++i)
+                    indices.insert(indices.end(), {0, i, i + 1});
             std::erase_if(indices, [&](int i) { return i < 0 || i >= int(v.size()); });
             indices.resize(indices.size() / 3 * 3);
             SDL_RenderGeometry(_renderer, nullptr, v.data(), int(v.size()), indices.data(), int(indices.size()));
@@ -278,12 +308,14 @@ bool SceneRenderer::Draw(const WindowMetrics& metrics)
             const Node& node = label.GetNode();
             const Vec3 scale = node.LossyScale();
             const float sx = std::fabs(scale.x) * ppu, sy = std::fabs(scale.y) * ppu; // pixels per local unit
-            if (sx <= 0 || sy <= 0) continue;
+            if (sx <= 0 || sy <= 0)
+                continue;
             const char* font = label.Bold ? FontCache::Bold : FontCache::Regular;
             const std::vector<std::string> lines = SplitLines(label.Text);
             // TrueType sizes are em sizes; the label's size is a line height, so convert with the font's own ratio.
             const auto ref = _fonts.Measure(font, "Ag", 100);
-            if (ref.second <= 0) continue;
+            if (ref.second <= 0)
+                continue;
             const float emPerLine = 100.f / float(ref.second);
             float linePx = label.FontSize * sy;
             int pt = std::max(4, int(linePx * emPerLine));
@@ -291,10 +323,13 @@ bool SceneRenderer::Draw(const WindowMetrics& metrics)
                 const float boxW = label.Box.x * sx, boxH = label.Box.y * sy;
                 for (int pass = 0; pass < 4; ++pass) {
                     int widest = 0;
-                    for (const std::string& line : lines) widest = std::max(widest, _fonts.Measure(font, line, pt).first);
+                    for (const std::string& line : lines)
+                        widest = std::max(widest, _fonts.Measure(font, line, pt).first);
                     const int tall = _fonts.Measure(font, "Ag", pt).second * int(lines.size());
-                    const float k = std::min(widest > 0 ? boxW / float(widest) : 1.f, tall > 0 ? boxH / float(tall) : 1.f);
-                    if (k >= 1.f || pt <= 4) break;
+                    const float k =
+                        std::min(widest > 0 ? boxW / float(widest) : 1.f, tall > 0 ? boxH / float(tall) : 1.f);
+                    if (k >= 1.f || pt <= 4)
+                        break;
                     pt = std::max(4, int(float(pt) * k * 0.98f));
                 }
             }
@@ -302,17 +337,21 @@ bool SceneRenderer::Draw(const WindowMetrics& metrics)
             const float blockH = float(lineH) * float(lines.size()) / sy;
             const SDL_Color colour = ToSdl(label.Tint);
             for (size_t i = 0; i < lines.size(); ++i) {
-                if (lines[i].empty()) continue;
+                if (lines[i].empty())
+                    continue;
                 int w = 0, h = 0;
                 SDL_Texture* t = TextLine(font, lines[i], pt, w, h);
-                if (!t) continue;
+                if (!t)
+                    continue;
                 const float lw = float(w) / sx, lh = float(h) / sy;
                 float x0 = -lw / 2;
-                if (label.Align == TextAlign::Left) x0 = -label.Box.x / 2;
-                else if (label.Align == TextAlign::Right) x0 = label.Box.x / 2 - lw;
+                if (label.Align == TextAlign::Left)
+                    x0 = -label.Box.x / 2;
+                else if (label.Align == TextAlign::Right)
+                    x0 = label.Box.x / 2 - lw;
                 const float y0 = blockH / 2 - float(i) * float(lineH) / sy;
-                const SDL_FPoint quad[4] = {project(node, {x0, y0}), project(node, {x0 + lw, y0}), project(node, {x0 + lw, y0 - lh}),
-                                            project(node, {x0, y0 - lh})};
+                const SDL_FPoint quad[4] = {project(node, {x0, y0}), project(node, {x0 + lw, y0}),
+                                            project(node, {x0 + lw, y0 - lh}), project(node, {x0, y0 - lh})};
                 DrawQuad(_renderer, t, quad, colour, false, w, h);
             }
         }

@@ -20,7 +20,7 @@ class FontCache;
 
 class SceneRenderer
 {
-public:
+  public:
     SceneRenderer(SDL_Renderer* renderer, CardArt& art, FontCache& fonts);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
@@ -42,7 +42,7 @@ public:
     // scale times the camera's pixels per unit, at least one pixel, at most 4096.
     static std::pair<int, int> PicturePixels(float sizeX, float sizeY, float scaleX, float scaleY, float pixelsPerUnit);
 
-private:
+  private:
     struct Entry
     {
         SDL_Texture* texture = nullptr;

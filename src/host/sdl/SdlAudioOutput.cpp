@@ -6,7 +6,10 @@
 
 namespace Tindra::Host::Sdl {
 
-SdlAudioOutput::SdlAudioOutput(SoundSynth::ClipSet clips) : _clips(std::move(clips)), _last(std::chrono::steady_clock::now()) {}
+SdlAudioOutput::SdlAudioOutput(SoundSynth::ClipSet clips)
+    : _clips(std::move(clips)), _last(std::chrono::steady_clock::now())
+{
+}
 
 std::shared_ptr<SdlAudioOutput> SdlAudioOutput::Create(SoundSynth::ClipSet clips)
 {
@@ -37,8 +40,12 @@ std::shared_ptr<SdlAudioOutput> SdlAudioOutput::Create(SoundSynth::ClipSet clips
 
 SdlAudioOutput::~SdlAudioOutput()
 {
-    if (_device) SDL_CloseAudioDevice(_device);
-    if (_audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (_device)
+        SDL_CloseAudioDevice(_device);
+    if (_audioStarted)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
 }
 
 void SdlAudioOutput::Callback(void* self, uint8_t* stream, int bytes)
@@ -49,23 +56,28 @@ void SdlAudioOutput::Callback(void* self, uint8_t* stream, int bytes)
 
 void SdlAudioOutput::Lock() const
 {
-    if (_device) SDL_LockAudioDevice(_device);
+    if (_device)
+        SDL_LockAudioDevice(_device);
 }
 
 void SdlAudioOutput::Unlock() const
 {
-    if (_device) SDL_UnlockAudioDevice(_device);
+    if (_device)
+        SDL_UnlockAudioDevice(_device);
 }
 
 void SdlAudioOutput::CatchUp() const
 {
-    if (_device) return;
+    if (_device)
+        return;
     const auto now = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(now - _last).count();
     const int frames = int(seconds * _mixer.OutputRate());
-    if (frames <= 0) return;
+    if (frames <= 0)
+        return;
     _mixer.Advance(frames);
-    _last += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(double(frames) / _mixer.OutputRate()));
+    _last += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(double(frames) / _mixer.OutputRate()));
 }
 
 int SdlAudioOutput::CreateSource()
@@ -81,7 +93,8 @@ void SdlAudioOutput::Play(int source, const std::string& clip, float pitch, floa
 {
     auto it = _clips.find(clip);
     if (it == _clips.end()) {
-        if (_unknown.insert(clip).second) Log::Warning("sound: no clip named '" + clip + "'");
+        if (_unknown.insert(clip).second)
+            Log::Warning("sound: no clip named '" + clip + "'");
         return;
     }
     Lock();

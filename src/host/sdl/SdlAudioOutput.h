@@ -16,7 +16,7 @@ namespace Tindra::Host::Sdl {
 
 class SdlAudioOutput : public IAudioOutput
 {
-public:
+  public:
     // Opens the default device; never fails (silent without one). Install with Audio::SetOutput.
     static std::shared_ptr<SdlAudioOutput> Create(SoundSynth::ClipSet clips);
     ~SdlAudioOutput() override;
@@ -31,7 +31,7 @@ public:
     bool HasDevice() const { return _device != 0; }
     const SoundSynth::ClipSet& Clips() const { return _clips; }
 
-private:
+  private:
     explicit SdlAudioOutput(SoundSynth::ClipSet clips);
     static void Callback(void* self, uint8_t* stream, int bytes);
     void Lock() const;

@@ -32,11 +32,15 @@ constexpr float MaxBusyDeltaSeconds = 1.f / 3.f;
 Touch* FindFinger(std::vector<Touch>& touches, int id)
 {
     for (Touch& t : touches)
-        if (t.fingerId == id) return &t;
+        if (t.fingerId == id)
+            return &t;
     return nullptr;
 }
 
-int FingerId(SDL_FingerID id) { return int(id & 0x7fffffff); }
+int FingerId(SDL_FingerID id)
+{
+    return int(id & 0x7fffffff);
+}
 
 } // namespace
 
@@ -45,7 +49,8 @@ SdlBackend::SdlBackend(const SdlOptions& options) : _options(options) {}
 std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options)
 {
     std::unique_ptr<SdlBackend> backend(new SdlBackend(options));
-    if (!backend->Open()) return nullptr;
+    if (!backend->Open())
+        return nullptr;
     return backend;
 }
 
@@ -59,8 +64,8 @@ bool SdlBackend::Open()
     _subsystemsStarted = true;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= _options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _options.widthPoints,
-                               _options.heightPoints, flags);
+    _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               _options.widthPoints, _options.heightPoints, flags);
     if (!_window) {
         Log::Error(std::string("window: cannot open a window (") + SDL_GetError() + ")");
         return false;
@@ -75,7 +80,8 @@ bool SdlBackend::Open()
         return false;
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(_renderer, &info) == 0) Log::Info(std::string("window: renderer ") + info.name);
+    if (SDL_GetRendererInfo(_renderer, &info) == 0)
+        Log::Info(std::string("window: renderer ") + info.name);
     _fonts = std::make_unique<FontCache>();
     _art = std::make_unique<CardArt>(ArtSet::Load(ArtSet::DefaultPath()), *_fonts);
     _scene = std::make_unique<SceneRenderer>(_renderer, *_art, *_fonts);
@@ -83,18 +89,27 @@ bool SdlBackend::Open()
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     Input::SetTouchSupported(false);
     UpdateMetrics();
+    Log::Info("window: " + std::to_string(_metrics.pixelsWidth) + "x" + std::to_string(_metrics.pixelsHeight) +
+              " pixels at " + std::to_string(int(std::lround(Screen::Dpi()))) + " dpi");
     return true;
 }
 
 SdlBackend::~SdlBackend()
 {
-    if (FrameLoop::Backend() == this) FrameLoop::SetBackend(nullptr);
+    if (FrameLoop::Backend() == this)
+        FrameLoop::SetBackend(nullptr);
     _scene.reset();
     _art.reset();
     _fonts.reset();
-    if (_renderer) SDL_DestroyRenderer(_renderer);
-    if (_window) SDL_DestroyWindow(_window);
-    if (_subsystemsStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (_renderer)
+        SDL_DestroyRenderer(_renderer);
+    if (_window)
+        SDL_DestroyWindow(_window);
+    if (_subsystemsStarted)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // The last one out releases what SDL keeps beyond its subsystems (its D-Bus connection, hints).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
 }
 
 void SdlBackend::UpdateMetrics()
@@ -105,17 +120,20 @@ void SdlBackend::UpdateMetrics()
         m.pixelsWidth = m.pointsWidth;
         m.pixelsHeight = m.pointsHeight;
     }
-    if (m == _metrics && !_windowChanged) return;
+    if (m == _metrics && !_windowChanged)
+        return;
     const bool sizeChanged = m.pixelsWidth != Screen::Width() || m.pixelsHeight != Screen::Height();
     _metrics = m;
-    if (sizeChanged) Screen::SetSize(m.pixelsWidth, m.pixelsHeight);
+    if (sizeChanged)
+        Screen::SetSize(m.pixelsWidth, m.pixelsHeight);
     if (_options.safeAreaInsets) {
         const Rect& i = *_options.safeAreaInsets; // {L, T, R, B}
         Screen::SetSafeArea(SafeAreaFromInsets(m.pixelsWidth, m.pixelsHeight, i.x, i.y, i.width, i.height));
     }
     float displayDpi = 0;
     const int display = SDL_GetWindowDisplayIndex(_window);
-    if (display < 0 || SDL_GetDisplayDPI(display, &displayDpi, nullptr, nullptr) != 0) displayDpi = 0;
+    if (display < 0 || SDL_GetDisplayDPI(display, &displayDpi, nullptr, nullptr) != 0)
+        displayDpi = 0;
     Screen::SetDpi(_options.dpi ? *_options.dpi : OutputPixelDpi(displayDpi, m));
     _windowChanged = true;
     Scene::MarkDirty();
@@ -149,25 +167,32 @@ bool SdlBackend::Apply(const SDL_Event& e)
         _windowChanged = true;
         return true;
     case SDL_KEYDOWN:
-        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) Input::PressBack();
+        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+            Input::PressBack();
         return true;
     case SDL_APP_WILLENTERBACKGROUND:
-        if (_onBackground) _onBackground(true);
+        if (_onBackground)
+            _onBackground(true);
         return true;
     case SDL_APP_DIDENTERFOREGROUND:
-        if (_onBackground) _onBackground(false);
+        if (_onBackground)
+            _onBackground(false);
         return true;
     case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID) return true; // the finger events carry this touch
-        if (_mouseWentDown || _mouseWentUp) return false;  // keep the edge's own position for this frame
+        if (e.motion.which == SDL_TOUCH_MOUSEID)
+            return true; // the finger events carry this touch
+        if (_mouseWentDown || _mouseWentUp)
+            return false; // keep the edge's own position for this frame
         Input::MouseMove(WindowPointToScreenPixels(_metrics, float(e.motion.x), float(e.motion.y)));
         return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+            return true;
         // One edge per frame: the game reads "went down" and "went up" per frame, so a quick click
         // that arrives in one batch is spread over two frames instead of being seen as nothing.
-        if (_mouseWentDown || _mouseWentUp) return false;
+        if (_mouseWentDown || _mouseWentUp)
+            return false;
         const Vec2 p = WindowPointToScreenPixels(_metrics, float(e.button.x), float(e.button.y));
         if (e.type == SDL_MOUSEBUTTONDOWN) {
             if (_touchUsed && Input::TouchCount() == 0) {
@@ -190,18 +215,22 @@ bool SdlBackend::Apply(const SDL_Event& e)
         const Vec2 p = NormalizedTouchToScreenPixels(_metrics, e.tfinger.x, e.tfinger.y);
         Touch* t = FindFinger(touches, id);
         if (e.type == SDL_FINGERDOWN) {
-            if (t) return false; // the same finger ended this frame: it begins again next frame
+            if (t)
+                return false; // the same finger ended this frame: it begins again next frame
             _touchUsed = true;
             Input::SetTouchSupported(true);
             touches.push_back({id, p, TouchPhase::Began});
         } else if (!t) {
             return true; // a finger that went down before the window had it
         } else if (e.type == SDL_FINGERMOTION) {
-            if (t->phase == TouchPhase::Ended) return false;
+            if (t->phase == TouchPhase::Ended)
+                return false;
             t->position = p;
-            if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+            if (t->phase != TouchPhase::Began)
+                t->phase = TouchPhase::Moved;
         } else {
-            if (t->phase == TouchPhase::Began) return false; // let the game see the press first
+            if (t->phase == TouchPhase::Began)
+                return false; // let the game see the press first
             t->position = p;
             t->phase = TouchPhase::Ended;
         }
@@ -217,9 +246,11 @@ void SdlBackend::CollectInput()
 {
     _mouseWentDown = _mouseWentUp = false;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) _pending.push_back(e);
+    while (SDL_PollEvent(&e))
+        _pending.push_back(e);
     while (!_pending.empty()) {
-        if (!Apply(_pending.front())) break;
+        if (!Apply(_pending.front()))
+            break;
         _pending.pop_front();
     }
     UpdateMetrics();
@@ -236,7 +267,8 @@ bool SdlBackend::DrawFrame()
 
 void SdlBackend::Render()
 {
-    if (!_windowChanged && !_incompleteFrame && Scene::Version() == _renderedVersion) return;
+    if (!_windowChanged && !_incompleteFrame && Scene::Version() == _renderedVersion)
+        return;
     DrawFrame();
     SDL_RenderPresent(_renderer);
 }
@@ -254,9 +286,12 @@ bool SdlBackend::SaveScreenshot(const std::string& path)
 #else
     ok = ok && SDL_SaveBMP(s, path.c_str()) == 0; // no SDL_image: the file is a BMP despite its name
 #endif
-    if (!ok) Log::Error("screenshot: cannot write " + path + " (" + SDL_GetError() + ")");
-    else Log::Info("screenshot: " + path);
-    if (s) SDL_FreeSurface(s);
+    if (!ok)
+        Log::Error("screenshot: cannot write " + path + " (" + SDL_GetError() + ")");
+    else
+        Log::Info("screenshot: " + path);
+    if (s)
+        SDL_FreeSurface(s);
     SDL_RenderPresent(_renderer);
     return ok;
 }
@@ -282,20 +317,24 @@ int SdlBackend::Run()
         if (!busy) {
             // Idle: sleep until the next wake-up, an event, or the screenshot's time.
             timeout = _maxIdleSeconds;
-            if (auto wake = FrameLoop::NextWakeUnscaledTime()) timeout = std::min(timeout, *wake - Time::UnscaledTimeSinceStart());
-            if (wantShot) timeout = std::min(timeout, _options.screenshotAfterSeconds - seconds(Clock::now() - start));
+            if (auto wake = FrameLoop::NextWakeUnscaledTime())
+                timeout = std::min(timeout, *wake - Time::UnscaledTimeSinceStart());
+            if (wantShot)
+                timeout = std::min(timeout, _options.screenshotAfterSeconds - seconds(Clock::now() - start));
         } else if (_renderedVersion == versionBefore) {
             // Busy without presenting (vsync did not pace us): keep to about 60 frames a second.
             timeout = FrameSeconds - seconds(Clock::now() - frameStart);
         }
         if (timeout > 0) {
             SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, int(std::ceil(timeout * 1000.0)))) _pending.push_back(e);
+            if (SDL_WaitEventTimeout(&e, int(std::ceil(timeout * 1000.0))))
+                _pending.push_back(e);
         }
         const auto now = Clock::now();
         delta = float(seconds(now - last));
         last = now;
-        if (lastWasBusy) delta = std::min(delta, MaxBusyDeltaSeconds);
+        if (lastWasBusy)
+            delta = std::min(delta, MaxBusyDeltaSeconds);
         lastWasBusy = busy;
     }
     return 0;

@@ -31,7 +31,7 @@ class SceneRenderer;
 
 class SdlBackend : public IBackend
 {
-public:
+  public:
     static std::unique_ptr<SdlBackend> Create(const SdlOptions& options);
     ~SdlBackend() override;
 
@@ -58,7 +58,7 @@ public:
     CardArt& Art() { return *_art; }
     SDL_Window* Window() const { return _window; }
 
-private:
+  private:
     explicit SdlBackend(const SdlOptions& options);
     bool Open();
     void UpdateMetrics();

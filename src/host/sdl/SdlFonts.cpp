@@ -13,28 +13,34 @@ namespace Tindra::Host::Sdl {
 FontCache::FontCache()
 {
     _ready = TTF_Init() == 0;
-    if (!_ready) Log::Error(std::string("fonts: SDL_ttf did not start (") + TTF_GetError() + "); texts are not drawn");
+    if (!_ready)
+        Log::Error(std::string("fonts: SDL_ttf did not start (") + TTF_GetError() + "); texts are not drawn");
 }
 
 FontCache::~FontCache()
 {
     for (auto& [file, open] : _fonts)
-        if (open.font) TTF_CloseFont(open.font);
-    if (_ready) TTF_Quit();
+        if (open.font)
+            TTF_CloseFont(open.font);
+    if (_ready)
+        TTF_Quit();
 }
 
 std::string FontCache::PathOf(const std::string& file)
 {
-    if (const char* dir = std::getenv("SPIDER_FONT_DIR"); dir && *dir) return std::string(dir) + "/" + file;
+    if (const char* dir = std::getenv("SPIDER_FONT_DIR"); dir && *dir)
+        return std::string(dir) + "/" + file;
     return "/usr/share/fonts/truetype/dejavu/" + file;
 }
 
 TTF_Font* FontCache::Get(const std::string& file, int pointSize)
 {
-    if (!_ready || pointSize < 1) return nullptr;
+    if (!_ready || pointSize < 1)
+        return nullptr;
     auto it = _fonts.find(file);
     if (it == _fonts.end()) {
-        if (_missing.count(file)) return nullptr;
+        if (_missing.count(file))
+            return nullptr;
         const std::string path = PathOf(file);
         TTF_Font* font = TTF_OpenFont(path.c_str(), pointSize);
         if (!font) {
@@ -54,29 +60,36 @@ TTF_Font* FontCache::Get(const std::string& file, int pointSize)
 
 SDL_Surface* FontCache::RenderLine(const std::string& file, const std::string& text, int pointSize)
 {
-    if (text.empty()) return nullptr;
+    if (text.empty())
+        return nullptr;
     TTF_Font* font = Get(file, pointSize);
-    if (!font) return nullptr;
+    if (!font)
+        return nullptr;
     return TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
 }
 
 std::pair<int, int> FontCache::Measure(const std::string& file, const std::string& text, int pointSize)
 {
     TTF_Font* font = Get(file, pointSize);
-    if (!font) return {0, 0};
+    if (!font)
+        return {0, 0};
     int w = 0, h = 0;
-    if (text.empty()) return {0, TTF_FontHeight(font)};
-    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return {0, 0};
+    if (text.empty())
+        return {0, TTF_FontHeight(font)};
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0)
+        return {0, 0};
     return {w, h};
 }
 
 Canvas FontCache::RenderInk(const std::string& file, const std::string& text, int pointSize)
 {
     SDL_Surface* raw = RenderLine(file, text, pointSize);
-    if (!raw) return {};
+    if (!raw)
+        return {};
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);
-    if (!s) return {};
+    if (!s)
+        return {};
     auto alphaAt = [s](int x, int y) {
         const auto* row = static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
         const uint32_t p = reinterpret_cast<const uint32_t*>(row)[x];
@@ -105,16 +118,22 @@ Canvas FontCache::RenderInk(const std::string& file, const std::string& text, in
 
 void DrawMask(Canvas& target, const Canvas& mask, float x, float y, float w, float h, Rgba colour)
 {
-    if (mask.Empty() || w <= 0 || h <= 0) return;
+    if (mask.Empty() || w <= 0 || h <= 0)
+        return;
     const float sx = float(mask.Width()) / w, sy = float(mask.Height()) / h;
     const int tx0 = std::max(0, int(std::floor(x))), ty0 = std::max(0, int(std::floor(y)));
-    const int tx1 = std::min(target.Width(), int(std::ceil(x + w))), ty1 = std::min(target.Height(), int(std::ceil(y + h)));
+    const int tx1 = std::min(target.Width(), int(std::ceil(x + w))),
+              ty1 = std::min(target.Height(), int(std::ceil(y + h)));
     for (int ty = ty0; ty < ty1; ++ty) {
-        const float my0 = std::max(0.f, (float(ty) - y) * sy), my1 = std::min(float(mask.Height()), (float(ty) + 1 - y) * sy);
-        if (my1 <= my0) continue;
+        const float my0 = std::max(0.f, (float(ty) - y) * sy),
+                    my1 = std::min(float(mask.Height()), (float(ty) + 1 - y) * sy);
+        if (my1 <= my0)
+            continue;
         for (int tx = tx0; tx < tx1; ++tx) {
-            const float mx0 = std::max(0.f, (float(tx) - x) * sx), mx1 = std::min(float(mask.Width()), (float(tx) + 1 - x) * sx);
-            if (mx1 <= mx0) continue;
+            const float mx0 = std::max(0.f, (float(tx) - x) * sx),
+                        mx1 = std::min(float(mask.Width()), (float(tx) + 1 - x) * sx);
+            if (mx1 <= mx0)
+                continue;
             // Area average over the mask pixels this target pixel covers, with fractional edges.
             float sum = 0;
             for (int my = int(my0); my < int(std::ceil(my1)); ++my) {

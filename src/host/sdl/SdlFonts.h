@@ -15,7 +15,7 @@ namespace Tindra::Host::Sdl {
 
 class FontCache
 {
-public:
+  public:
     FontCache();  // initialises SDL_ttf (reference-counted by the library)
     ~FontCache(); // closes the fonts and releases SDL_ttf
     FontCache(const FontCache&) = delete;
@@ -41,7 +41,7 @@ public:
     static constexpr const char* Regular = "DejaVuSans.ttf";
     static constexpr const char* Bold = "DejaVuSans-Bold.ttf";
 
-private:
+  private:
     struct Open
     {
         TTF_Font* font = nullptr;

@@ -9,7 +9,8 @@ namespace {
 
 bool ParseFloat(const std::string& text, float& out)
 {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc{} && ptr == end && std::isfinite(out);
@@ -17,7 +18,8 @@ bool ParseFloat(const std::string& text, float& out)
 
 bool ParseInt(const std::string& text, int& out)
 {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc{} && ptr == end;
@@ -29,9 +31,11 @@ std::optional<Rect> ParseInsets(const std::string& text)
     size_t start = 0;
     for (int i = 0; i < 4; ++i) {
         const size_t comma = text.find(',', start);
-        if ((i < 3) != (comma != std::string::npos)) return std::nullopt;
+        if ((i < 3) != (comma != std::string::npos))
+            return std::nullopt;
         const std::string part = text.substr(start, i < 3 ? comma - start : std::string::npos);
-        if (!ParseFloat(part, v[i]) || v[i] < 0) return std::nullopt;
+        if (!ParseFloat(part, v[i]) || v[i] < 0)
+            return std::nullopt;
         start = comma + 1;
     }
     return Rect{v[0], v[1], v[2], v[3]};
@@ -42,10 +46,13 @@ std::optional<Rect> ParseInsets(const std::string& text)
 std::optional<std::pair<int, int>> ParseSize(const std::string& text)
 {
     const size_t x = text.find_first_of("xX");
-    if (x == std::string::npos) return std::nullopt;
+    if (x == std::string::npos)
+        return std::nullopt;
     int w = 0, h = 0;
-    if (!ParseInt(text.substr(0, x), w) || !ParseInt(text.substr(x + 1), h)) return std::nullopt;
-    if (w < 1 || h < 1 || w > 16384 || h > 16384) return std::nullopt;
+    if (!ParseInt(text.substr(0, x), w) || !ParseInt(text.substr(x + 1), h))
+        return std::nullopt;
+    if (w < 1 || h < 1 || w > 16384 || h > 16384)
+        return std::nullopt;
     return std::pair{w, h};
 }
 
@@ -54,7 +61,8 @@ SdlOptionsParse ParseSdlOptions(const std::vector<std::string>& args)
     SdlOptionsParse result;
     SdlOptions& o = result.options;
     auto fail = [&](const std::string& flag, const std::string& value) {
-        if (result.error.empty()) result.error = "bad value for " + flag + ": '" + value + "'";
+        if (result.error.empty())
+            result.error = "bad value for " + flag + ": '" + value + "'";
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -82,17 +90,23 @@ SdlOptionsParse ParseSdlOptions(const std::vector<std::string>& args)
             }
         } else if (a == "--dpi") {
             float dpi = 0;
-            if (ParseFloat(value, dpi) && dpi > 0) o.dpi = dpi;
-            else fail(a, value);
+            if (ParseFloat(value, dpi) && dpi > 0)
+                o.dpi = dpi;
+            else
+                fail(a, value);
         } else if (a == "--safe-area") {
-            if (auto insets = ParseInsets(value)) o.safeAreaInsets = insets;
-            else fail(a, value);
+            if (auto insets = ParseInsets(value))
+                o.safeAreaInsets = insets;
+            else
+                fail(a, value);
         } else if (a == "--screenshot") {
             o.screenshotPath = value;
         } else if (a == "--after") {
             float s = 0;
-            if (ParseFloat(value, s) && s >= 0) o.screenshotAfterSeconds = s;
-            else fail(a, value);
+            if (ParseFloat(value, s) && s >= 0)
+                o.screenshotAfterSeconds = s;
+            else
+                fail(a, value);
         }
     }
     return result;

@@ -13,11 +13,11 @@ struct SdlOptions
 {
     int widthPoints = 450; // a portrait phone shape by default
     int heightPoints = 800;
-    std::optional<float> dpi;            // --dpi: overrides what the display reports (pixels per inch)
-    std::optional<Rect> safeAreaInsets;  // --safe-area L,T,R,B in pixels, kept as {L, T, R, B}
-    std::string screenshotPath;          // --screenshot FILE.png
-    float screenshotAfterSeconds = 1.f;  // --after SECONDS (real time since the loop started)
-    bool hidden = false;                 // --hidden: no visible window (screenshots, tests)
+    std::optional<float> dpi;           // --dpi: overrides what the display reports (pixels per inch)
+    std::optional<Rect> safeAreaInsets; // --safe-area L,T,R,B in pixels, kept as {L, T, R, B}
+    std::string screenshotPath;         // --screenshot FILE.png
+    float screenshotAfterSeconds = 1.f; // --after SECONDS (real time since the loop started)
+    bool hidden = false;                // --hidden: no visible window (screenshots, tests)
     std::string title = "Spider";
 };
 

@@ -10,7 +10,8 @@ namespace {
 float HeartBase(Vec2 p)
 {
     p.x = std::fabs(p.x);
-    if (p.y + p.x > 1.f) return Length(p - Vec2{0.25f, 0.75f}) - std::sqrt(2.f) / 4.f;
+    if (p.y + p.x > 1.f)
+        return Length(p - Vec2{0.25f, 0.75f}) - std::sqrt(2.f) / 4.f;
     const float m = 0.5f * std::fmax(p.x + p.y, 0.f);
     const float a = Dot(p - Vec2{0.f, 1.f}, p - Vec2{0.f, 1.f});
     const float b = Dot(p - Vec2{m, m}, p - Vec2{m, m});
@@ -31,7 +32,8 @@ float Stem(Vec2 p, float apexY)
 float Polygon(Vec2 p, const std::vector<Vec2>& v)
 {
     const size_t n = v.size();
-    if (n < 3) return 1e9f;
+    if (n < 3)
+        return 1e9f;
     float d = Dot(p - v[0], p - v[0]);
     float s = 1.f;
     for (size_t i = 0, j = n - 1; i < n; j = i, ++i) {
@@ -40,8 +42,9 @@ float Polygon(Vec2 p, const std::vector<Vec2>& v)
         const float h = std::clamp(Dot(w, e) / Dot(e, e), 0.f, 1.f);
         const Vec2 b = w - e * h;
         d = std::fmin(d, Dot(b, b));
-        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
-        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3))
+            s = -s;
     }
     return s * std::sqrt(d);
 }
@@ -95,9 +98,11 @@ float Spider(Vec2 p)
 
 float SuitInBox(int suit, Vec2 pixel, Vec2 centre, float boxHeight, bool upsideDown)
 {
-    if (boxHeight <= 0.f) return 1e9f;
+    if (boxHeight <= 0.f)
+        return 1e9f;
     Vec2 u = (pixel - centre) * (1.f / boxHeight);
-    if (upsideDown) u = u * -1.f;
+    if (upsideDown)
+        u = u * -1.f;
     return Suit(suit, u) * boxHeight;
 }
 

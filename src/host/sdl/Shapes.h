@@ -8,10 +8,19 @@
 
 namespace Tindra::Host::Sdl::Shapes {
 
-inline float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-inline float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+inline float Length(Vec2 v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+inline float Dot(Vec2 a, Vec2 b)
+{
+    return a.x * b.x + a.y * b.y;
+}
 
-inline float Circle(Vec2 p, Vec2 centre, float radius) { return Length(p - centre) - radius; }
+inline float Circle(Vec2 p, Vec2 centre, float radius)
+{
+    return Length(p - centre) - radius;
+}
 
 // Approximate, but exact on the axes: plenty for one-pixel anti-aliasing.
 inline float Ellipse(Vec2 p, Vec2 centre, Vec2 radii)
@@ -48,9 +57,18 @@ inline float Rhombus(Vec2 p, Vec2 centre, Vec2 halfSize)
 
 float Polygon(Vec2 p, const std::vector<Vec2>& vertices);
 
-inline float Union(float a, float b) { return std::fmin(a, b); }
-inline float Subtract(float a, float b) { return std::fmax(a, -b); }
-inline float Intersect(float a, float b) { return std::fmax(a, b); }
+inline float Union(float a, float b)
+{
+    return std::fmin(a, b);
+}
+inline float Subtract(float a, float b)
+{
+    return std::fmax(a, -b);
+}
+inline float Intersect(float a, float b)
+{
+    return std::fmax(a, b);
+}
 // Union with a fillet of size k (same units as the distances).
 inline float SmoothUnion(float a, float b, float k)
 {
@@ -58,7 +76,10 @@ inline float SmoothUnion(float a, float b, float k)
     return std::fmin(a, b) - h * h * k * 0.25f;
 }
 // A ring of the given width centred on the shape's edge.
-inline float Outline(float d, float width) { return std::fabs(d) - width * 0.5f; }
+inline float Outline(float d, float width)
+{
+    return std::fabs(d) - width * 0.5f;
+}
 
 // The four suits in the unit box (0 Hearts, 1 Diamonds, 2 Clubs, 3 Spades), upright.
 float Suit(int suit, Vec2 unitPoint);

@@ -22,7 +22,7 @@ constexpr double FadeSeconds = 0.004; // every layer ends on a short ramp: no cl
 
 class Noise
 {
-public:
+  public:
     explicit Noise(uint32_t seed) : _state(seed ? seed : 0x9e3779b9u) {}
     float Next() // -1..1
     {
@@ -32,7 +32,7 @@ public:
         return float(_state) / 2147483648.f - 1.f;
     }
 
-private:
+  private:
     uint32_t _state;
 };
 
@@ -50,15 +50,18 @@ struct Layer
 
 double Envelope(const Layer& l, double t)
 {
-    if (t < 0 || t >= l.seconds) return 0;
+    if (t < 0 || t >= l.seconds)
+        return 0;
     double e = t < l.attack ? t / l.attack : std::exp(-(t - l.attack) / std::max(1e-4, l.decay));
     const double left = l.seconds - t;
-    if (left < FadeSeconds) e *= left / FadeSeconds;
+    if (left < FadeSeconds)
+        e *= left / FadeSeconds;
     return e * l.gain;
 }
 
 // Filtered noise with a cutoff gliding (exponentially) from lowFrom to lowTo over the layer.
-void AddNoise(std::vector<float>& out, int rate, const Layer& l, double start, double seconds, double gain, Noise& noise)
+void AddNoise(std::vector<float>& out, int rate, const Layer& l, double start, double seconds, double gain,
+              Noise& noise)
 {
     Layer shaped = l;
     shaped.seconds = seconds;
@@ -115,7 +118,8 @@ void AddRiffle(std::vector<float>& out, int rate, const Layer& l)
 
 bool ReadLayer(const json& j, Layer& l)
 {
-    if (!j.is_object()) return false;
+    if (!j.is_object())
+        return false;
     try {
         l.kind = j.value("kind", l.kind);
         l.start = j.value("start", l.start);
@@ -124,15 +128,20 @@ bool ReadLayer(const json& j, Layer& l)
         l.decay = j.value("decay", l.decay);
         l.gain = j.value("gain", l.gain);
         if (auto it = j.find("lowpass"); it != j.end()) {
-            if (it->is_array() && it->size() == 2) l.lowFrom = (*it)[0].get<double>(), l.lowTo = (*it)[1].get<double>();
-            else l.lowFrom = l.lowTo = it->get<double>();
+            if (it->is_array() && it->size() == 2)
+                l.lowFrom = (*it)[0].get<double>(), l.lowTo = (*it)[1].get<double>();
+            else
+                l.lowFrom = l.lowTo = it->get<double>();
         }
         l.highpass = j.value("highpass", l.highpass);
         if (auto it = j.find("freq"); it != j.end()) {
-            if (it->is_array() && it->size() == 2) l.freqFrom = (*it)[0].get<double>(), l.freqTo = (*it)[1].get<double>();
-            else l.freqFrom = l.freqTo = it->get<double>();
+            if (it->is_array() && it->size() == 2)
+                l.freqFrom = (*it)[0].get<double>(), l.freqTo = (*it)[1].get<double>();
+            else
+                l.freqFrom = l.freqTo = it->get<double>();
         }
-        if (auto it = j.find("partials"); it != j.end()) l.partials = it->get<std::vector<double>>();
+        if (auto it = j.find("partials"); it != j.end())
+            l.partials = it->get<std::vector<double>>();
         l.count = j.value("count", l.count);
         l.clickSeconds = j.value("clickSeconds", l.clickSeconds);
         l.spread = j.value("spread", l.spread);
@@ -153,13 +162,15 @@ SoundSynth::ClipSet SoundSynth::FromJsonText(const std::string& text, std::strin
     ClipSet clips;
     const json root = json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
-        if (error) *error = "not a JSON object";
+        if (error)
+            *error = "not a JSON object";
         return clips;
     }
     const int rate = std::clamp(root.value("sampleRate", 44100), 8000, 96000);
     auto list = root.find("clips");
     if (list == root.end() || !list->is_object()) {
-        if (error) *error = "no \"clips\" object";
+        if (error)
+            *error = "no \"clips\" object";
         return clips;
     }
     for (auto& [name, recipe] : list->items()) {
@@ -178,7 +189,8 @@ SoundSynth::ClipSet SoundSynth::FromJsonText(const std::string& text, std::strin
             }
         }
         if (!ok || layers.empty()) {
-            if (error && error->empty()) *error = "clip '" + name + "' has a malformed layer";
+            if (error && error->empty())
+                *error = "clip '" + name + "' has a malformed layer";
             continue;
         }
         double seconds = 0;
@@ -191,18 +203,22 @@ SoundSynth::ClipSet SoundSynth::FromJsonText(const std::string& text, std::strin
         clip->sampleRate = rate;
         clip->samples.assign(size_t(std::ceil((seconds + 0.01) * rate)), 0.f);
         for (const Layer& l : layers) {
-            if (l.kind == "tone") AddTone(clip->samples, rate, l);
-            else if (l.kind == "riffle") AddRiffle(clip->samples, rate, l);
+            if (l.kind == "tone")
+                AddTone(clip->samples, rate, l);
+            else if (l.kind == "riffle")
+                AddRiffle(clip->samples, rate, l);
             else {
                 Noise noise(l.seed * 2654435761u);
                 AddNoise(clip->samples, rate, l, l.start, l.seconds, 1.0, noise);
             }
         }
         float peak = 0;
-        for (float s : clip->samples) peak = std::max(peak, std::fabs(s));
+        for (float s : clip->samples)
+            peak = std::max(peak, std::fabs(s));
         const float target = std::clamp(recipe.value("peak", 0.7f), 0.f, 1.f);
         if (peak > 0)
-            for (float& s : clip->samples) s *= target / peak;
+            for (float& s : clip->samples)
+                s *= target / peak;
         clips[name] = std::move(clip);
     }
     return clips;
@@ -219,13 +235,15 @@ SoundSynth::ClipSet SoundSynth::Load(const std::string& path)
     text << in.rdbuf();
     std::string error;
     ClipSet clips = FromJsonText(text.str(), &error);
-    if (!error.empty()) Log::Warning("sound: " + path + ": " + error);
+    if (!error.empty())
+        Log::Warning("sound: " + path + ": " + error);
     return clips;
 }
 
 std::string SoundSynth::DefaultPath()
 {
-    if (const char* dir = std::getenv("SPIDER_ASSETS_DIR"); dir && *dir) return std::string(dir) + "/designer/sounds.json";
+    if (const char* dir = std::getenv("SPIDER_ASSETS_DIR"); dir && *dir)
+        return std::string(dir) + "/designer/sounds.json";
 #ifdef SPIDER_ASSETS_DIR
     return std::string(SPIDER_ASSETS_DIR) + "/designer/sounds.json";
 #else

@@ -12,7 +12,7 @@ namespace Tindra::Host::Sdl {
 
 class SoundSynth
 {
-public:
+  public:
     using ClipSet = std::map<std::string, std::shared_ptr<const AudioClip>>;
 
     // Every clip the recipes describe; `error` names the first malformed recipe (that clip is skipped).

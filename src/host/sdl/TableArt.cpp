@@ -25,7 +25,10 @@ float ValueNoise(float x, float y)
     return a + (b - a) * ux + (c - a) * uy + (a - b - c + d) * ux * uy;
 }
 
-Rgba Scale(Rgba c, float k) { return {Clamp01(c.r * k), Clamp01(c.g * k), Clamp01(c.b * k), c.a}; }
+Rgba Scale(Rgba c, float k)
+{
+    return {Clamp01(c.r * k), Clamp01(c.g * k), Clamp01(c.b * k), c.a};
+}
 
 } // namespace
 
@@ -48,7 +51,8 @@ Canvas Table(const TableStyle& t, int w, int h)
             const int board = int(std::floor(px));
             const float seed = Hash(board, 7) * 40.f;
             const float n = ValueNoise(x / (plank * 0.35f) + seed, y / (M * 0.25f));
-            const float grain = 0.5f + 0.5f * std::sin((px - float(board)) * 9.f + n * 5.f + y / (M * 0.9f) * 3.f + seed);
+            const float grain =
+                0.5f + 0.5f * std::sin((px - float(board)) * 9.f + n * 5.f + y / (M * 0.9f) * 3.f + seed);
             col = Lerp(t.centre, t.edge, grain * 0.55f + Hash(board, 3) * 0.25f);
             const float seam = std::fabs(px - std::round(px)) * plank;
             col = Lerp(Scale(t.edge, 0.55f), col, Smoothstep(0.4f, 1.6f, seam));

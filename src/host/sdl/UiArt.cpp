@@ -23,7 +23,8 @@ Canvas GlowFrame(const ArtSet& set, int w, int h, float inset, float strokeWidth
         const float line = Coverage(d - strokeWidth * 0.5f);
         const float glow = std::exp(-d / std::max(0.5f, glowWidth)) * glowStrength;
         const float a = std::fmax(line, glow);
-        if (a <= 0.002f) return Rgba{};
+        if (a <= 0.002f)
+            return Rgba{};
         Rgba col = Lerp(colour, core, line);
         col.a = colour.a * a;
         return col;
@@ -38,9 +39,18 @@ void Slot(Canvas& c, const ArtSet& set, Rgba fill, Rgba line)
     const float lw = std::max(1.f, set.ui.slotLineFraction * cardW);
     const Vec2 centre{W / 2, H / 2}, half{W / 2 - lw * 0.5f, H / 2 - lw * 0.5f};
     const float r = CardCornerRadius(set, c.Width(), c.Height());
-    c.FillShape(0, 0, W, H, [&](float x, float y) { return Shapes::RoundRect({x, y}, centre, half, r); },
-                [&](float, float y, float) { return Lerp(fill, WithAlpha(fill, 0.5f), Clamp01(y / H)); });
-    c.FillShape(0, 0, W, H, [&](float x, float y) { return Shapes::Outline(Shapes::RoundRect({x, y}, centre, half, r), lw); }, line);
+    c.FillShape(
+        0, 0, W, H,
+        [&](float x, float y) {
+            return Shapes::RoundRect({x, y}, centre, half, r);
+        },
+        [&](float, float y, float) { return Lerp(fill, WithAlpha(fill, 0.5f), Clamp01(y / H)); });
+    c.FillShape(
+        0, 0, W, H,
+        [&](float x, float y) {
+            return Shapes::Outline(Shapes::RoundRect({x, y}, centre, half, r), lw);
+        },
+        line);
 }
 
 } // namespace
@@ -66,7 +76,12 @@ Canvas Overlay(const ArtSet& set, int w, int h)
     const float W = float(w), H = float(h);
     const Vec2 centre{W / 2, H / 2}, half{W / 2, H / 2};
     const float r = CardCornerRadius(set, w, h);
-    c.FillShape(0, 0, W, H, [&](float x, float y) { return Shapes::RoundRect({x, y}, centre, half, r); }, set.ui.overlay);
+    c.FillShape(
+        0, 0, W, H,
+        [&](float x, float y) {
+            return Shapes::RoundRect({x, y}, centre, half, r);
+        },
+        set.ui.overlay);
     return c;
 }
 
@@ -74,14 +89,14 @@ Canvas Highlight(const ArtSet& set, int w, int h, float pixelsPerUnit)
 {
     const float limit = std::max(1.f, std::min(float(w), float(h)) * 0.3f);
     const float glow = std::clamp(set.ui.highlightWorldUnits * pixelsPerUnit, 1.f, limit);
-    return GlowFrame(set, w, h, glow, std::max(1.5f, glow * 0.3f), glow * 0.38f, 0.8f, set.ui.highlight);
+    return GlowFrame(set, w, h, glow, std::max(2.f, glow * 0.3f), glow * 0.38f, 0.8f, set.ui.highlight);
 }
 
 Canvas HintFrame(const ArtSet& set, int w, int h, float pixelsPerUnit)
 {
     const float limit = std::max(1.f, std::min(float(w), float(h)) * 0.3f);
     const float width = std::clamp(set.ui.hintWorldUnits * pixelsPerUnit, 1.f, limit);
-    return GlowFrame(set, w, h, width, std::max(1.5f, width * 0.45f), width * 0.35f, 0.5f, set.ui.hint);
+    return GlowFrame(set, w, h, width, std::max(2.f, width * 0.45f), width * 0.35f, 0.5f, set.ui.hint);
 }
 
 Canvas Foundation(const ArtSet& set, int w, int h)
@@ -115,15 +130,20 @@ Canvas StockPile(const ArtSet& set, int w, int h)
     const Vec2 normal{std::cos(gapStart), std::sin(gapStart)};
     const float ah = lw * 1.9f;
     const std::vector<Vec2> arrow = {head + tangent * (ah * 0.9f), head + normal * ah, head - normal * ah};
-    c.FillShape(0, 0, W, H, [&](float x, float y) {
-        const Vec2 p{x, y};
-        const Vec2 q = p - centre;
-        float a = std::atan2(q.y, q.x);
-        float ring;
-        if (a > gapStart && a < gapEnd) ring = std::fmin(Shapes::Length(p - tail), Shapes::Length(p - head)) - lw * 0.5f;
-        else ring = std::fabs(Shapes::Length(q) - R) - lw * 0.5f;
-        return std::fmin(ring, Shapes::Polygon(p, arrow));
-    }, set.ui.slotLine);
+    c.FillShape(
+        0, 0, W, H,
+        [&](float x, float y) {
+            const Vec2 p{x, y};
+            const Vec2 q = p - centre;
+            float a = std::atan2(q.y, q.x);
+            float ring;
+            if (a > gapStart && a < gapEnd)
+                ring = std::fmin(Shapes::Length(p - tail), Shapes::Length(p - head)) - lw * 0.5f;
+            else
+                ring = std::fabs(Shapes::Length(q) - R) - lw * 0.5f;
+            return std::fmin(ring, Shapes::Polygon(p, arrow));
+        },
+        set.ui.slotLine);
     return c;
 }
 

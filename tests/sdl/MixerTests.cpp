@@ -1,0 +1,189 @@
+// The mixer resamples by pitch, keeps one voice per source, and keeps time without a device; the
+// synthesised set covers every clip name the game plays.
+#include "common/Constants.h"
+#include "host/sdl/Mixer.h"
+#include "host/sdl/SdlAudioOutput.h"
+#include "host/sdl/SoundSynth.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace Tindra::Host::Sdl {
+namespace {
+
+std::shared_ptr<const AudioClip> Constant(int samples, int rate, float value = 0.5f)
+{
+    auto c = std::make_shared<AudioClip>();
+    c->sampleRate = rate;
+    c->samples.assign(size_t(samples), value);
+    return c;
+}
+
+// Frames of output in which the mix is not silent.
+int AudibleFrames(Mixer& mixer, int frames)
+{
+    std::vector<float> out(size_t(frames) * 2);
+    mixer.Mix(out.data(), frames);
+    int audible = 0;
+    for (int i = 0; i < frames; ++i)
+        audible += out[size_t(i) * 2] != 0.f ? 1 : 0;
+    return audible;
+}
+
+struct PitchCase
+{
+    float pitch;
+    int clipRate;
+    int expectedFrames; // of a 1000-sample clip on a 48 kHz mixer
+};
+
+class MixerPitch : public ::testing::TestWithParam<PitchCase>
+{
+};
+
+TEST_P(MixerPitch, PlayedLengthIsClipLengthOverPitchAtTheOutputRate)
+{
+    const PitchCase& c = GetParam();
+    Mixer mixer(48000);
+    const int source = mixer.CreateSource();
+    ASSERT_TRUE(mixer.Play(source, Constant(1000, c.clipRate), c.pitch, 1));
+    EXPECT_EQ(AudibleFrames(mixer, 8000), c.expectedFrames);
+    EXPECT_FALSE(mixer.IsPlaying(source));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pitches, MixerPitch,
+                         ::testing::Values(PitchCase{1.f, 48000, 1000}, PitchCase{2.f, 48000, 500},
+                                           PitchCase{0.5f, 48000, 2000}, PitchCase{1.25f, 48000, 800},
+                                           PitchCase{1.f, 24000, 2000}, PitchCase{2.f, 24000, 1000},
+                                           PitchCase{100.f, 48000, 125} /* clamped to 8 */));
+
+TEST(Mixer, SlowPlaybackInterpolatesBetweenSamples)
+{
+    auto ramp = std::make_shared<AudioClip>();
+    ramp->sampleRate = 48000;
+    for (int i = 0; i < 100; ++i)
+        ramp->samples.push_back(float(i) / 100.f);
+    Mixer mixer(48000);
+    const int s = mixer.CreateSource();
+    mixer.Play(s, ramp, 0.5f, 1);
+    std::vector<float> out(400);
+    mixer.Mix(out.data(), 200);
+    for (int k : {10, 11, 51, 151})
+        EXPECT_NEAR(out[size_t(k) * 2], float(k) * 0.5f / 100.f, 1e-6f) << "frame " << k;
+    EXPECT_FLOAT_EQ(out[1], out[0]) << "both channels carry the mono clip";
+}
+
+TEST(Mixer, EachSourceHoldsOneVoiceAndReplayRestartsIt)
+{
+    Mixer mixer(48000);
+    const int a = mixer.CreateSource(), b = mixer.CreateSource();
+    mixer.Play(a, Constant(1000, 48000, 0.25f), 1, 1);
+    mixer.Play(b, Constant(300, 48000, 0.5f), 1, 0.5f);
+    std::vector<float> out(200);
+    mixer.Mix(out.data(), 100);
+    EXPECT_FLOAT_EQ(out[0], 0.5f) << "two sources add: 0.25 + 0.5 x 0.5";
+
+    // Replaying on the same source restarts it there; the other source goes on.
+    mixer.Play(a, Constant(1000, 48000, 0.25f), 1, 1);
+    EXPECT_EQ(AudibleFrames(mixer, 4000), 1000);
+
+    mixer.Play(a, Constant(1000, 48000), 1, 1);
+    mixer.Play(b, Constant(1000, 48000), 1, 1);
+    mixer.Stop(b);
+    EXPECT_TRUE(mixer.IsPlaying(a));
+    EXPECT_FALSE(mixer.IsPlaying(b));
+}
+
+TEST(Mixer, BadRequestsAreRefusedWithoutHarm)
+{
+    Mixer mixer(48000);
+    const int s = mixer.CreateSource();
+    EXPECT_FALSE(mixer.Play(s + 1, Constant(10, 48000), 1, 1));
+    EXPECT_FALSE(mixer.Play(-1, Constant(10, 48000), 1, 1));
+    EXPECT_FALSE(mixer.Play(s, Constant(0, 48000), 1, 1));
+    EXPECT_FALSE(mixer.Play(s, nullptr, 1, 1));
+    EXPECT_FALSE(mixer.IsPlaying(s + 1));
+    // A pitch of zero or NaN must not stall the voice for ever.
+    ASSERT_TRUE(mixer.Play(s, Constant(100, 48000), 0.f, 1));
+    EXPECT_EQ(AudibleFrames(mixer, 2000), 1000);
+    ASSERT_TRUE(mixer.Play(s, Constant(100, 48000), std::nanf(""), 1));
+    EXPECT_EQ(AudibleFrames(mixer, 2000), 100);
+    // Loud voices are limited, not wrapped.
+    const int t = mixer.CreateSource();
+    mixer.Play(s, Constant(100, 48000, 1.f), 1, 1);
+    mixer.Play(t, Constant(100, 48000, 1.f), 1, 1);
+    std::vector<float> out(2);
+    mixer.Mix(out.data(), 1);
+    EXPECT_FLOAT_EQ(out[0], 1.f);
+}
+
+TEST(Mixer, AdvanceEndsVoicesOnTimeWithoutOutput)
+{
+    Mixer mixer(48000);
+    const int s = mixer.CreateSource();
+    mixer.Play(s, Constant(4800, 48000), 2.f, 1); // 0.05 s at double speed
+    mixer.Advance(2399);
+    EXPECT_TRUE(mixer.IsPlaying(s));
+    mixer.Advance(1);
+    EXPECT_FALSE(mixer.IsPlaying(s));
+}
+
+TEST(SoundSynth, TheRecipesCoverEveryClipTheGamePlays)
+{
+    const SoundSynth::ClipSet clips = SoundSynth::Load(SoundSynth::DefaultPath());
+    using Names = Common::Constants::SoundNames;
+    for (const char* name :
+         {Names::MoveFoundation, Names::CardMove, Names::CardDraw, Names::Shuffle, Names::UndoMove, Names::DealDown,
+          Names::WrongMove, Names::Victory, Names::Hint, Names::CardOpen, Names::DealCard, Names::FillDeck,
+          Names::DealDeck, Names::RecycleWaste, Names::CardRun, Names::StockShift}) {
+        auto it = clips.find(name);
+        ASSERT_NE(it, clips.end()) << name;
+        const AudioClip& c = *it->second;
+        float peak = 0;
+        for (float s : c.samples)
+            peak = std::max(peak, std::fabs(s));
+        EXPECT_GT(peak, 0.1f) << name << " is silent";
+        EXPECT_LE(peak, 1.f) << name;
+        EXPECT_GT(c.Seconds(), 0.02) << name;
+        EXPECT_LT(c.Seconds(), 3.0) << name;
+    }
+    // A shuffle is a long riffle; a card's slide is short.
+    EXPECT_GT(clips.at(Names::Shuffle)->Seconds(), 3 * clips.at(Names::CardMove)->Seconds());
+}
+
+TEST(SoundSynth, MalformedRecipesAreSkippedAndReported)
+{
+    std::string error;
+    const auto clips = SoundSynth::FromJsonText(R"({"clips": {
+        "Good": {"layers": [{"kind": "tone", "seconds": 0.1, "freq": 440}]},
+        "BadKind": {"layers": [{"kind": "theremin", "seconds": 0.1}]},
+        "BadLength": {"layers": [{"kind": "noise", "seconds": -1}]},
+        "NoLayers": {}
+    }})",
+                                                &error);
+    EXPECT_EQ(clips.size(), 1u);
+    EXPECT_TRUE(clips.count("Good"));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(SoundSynth::FromJsonText("not json").empty());
+}
+
+TEST(SdlAudioOutput, WithoutADeviceClipsPlayOutSilently)
+{
+    // No device at all: the driver is a name SDL does not know.
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    auto clips = SoundSynth::FromJsonText(R"({"clips": {"Tick": {"layers": [{"kind": "noise", "seconds": 3}]}}})");
+    auto out = SdlAudioOutput::Create(clips);
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_FALSE(out->HasDevice());
+    const int s = out->CreateSource();
+    out->Play(s, "Tick", 1, 1);
+    EXPECT_TRUE(out->IsPlaying(s)) << "the clip lasts 3 s of real time";
+    out->Play(s, "NoSuchClip", 1, 1); // ignored, logged once
+    out->Stop(s);
+    EXPECT_FALSE(out->IsPlaying(s));
+}
+
+} // namespace
+} // namespace Tindra::Host::Sdl
