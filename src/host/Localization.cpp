@@ -166,7 +166,10 @@ bool Localization::SetLanguage(const std::string& language)
     return true;
 }
 
-const std::string& Localization::Language() { return State().language; }
+const std::string& Localization::Language()
+{
+    return State().language;
+}
 
 std::string Localization::Get(const std::string& term)
 {
@@ -183,9 +186,8 @@ std::string Localization::Get(const std::string& term)
 std::string Localization::Format(const std::string& pattern, const std::vector<std::string>& args)
 {
     return ReplacePlaceholders(pattern, [&](std::string_view name) -> const std::string* {
-        if (name.empty() || name.size() > 9 || !std::all_of(name.begin(), name.end(), [](char c) {
-                return c >= '0' && c <= '9';
-            }))
+        if (name.empty() || name.size() > 9 ||
+            !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return nullptr;
         const size_t index = std::stoul(std::string(name));
         return index < args.size() ? &args[index] : nullptr;
@@ -226,7 +228,10 @@ int Localization::AddLanguageChangedListener(std::function<void()> listener)
     return id;
 }
 
-void Localization::RemoveLanguageChangedListener(int id) { State().listeners.erase(id); }
+void Localization::RemoveLanguageChangedListener(int id)
+{
+    State().listeners.erase(id);
+}
 
 void Localization::SetFolder(const std::string& i18nFolder)
 {
@@ -236,6 +241,9 @@ void Localization::SetFolder(const std::string& i18nFolder)
     state.reportedMissing.clear();
 }
 
-const std::string& Localization::Folder() { return State().folder; }
+const std::string& Localization::Folder()
+{
+    return State().folder;
+}
 
 } // namespace Tindra::Host

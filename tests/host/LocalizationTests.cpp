@@ -17,7 +17,7 @@ namespace {
 
 class LocalizationTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         std::string pattern = (fs::temp_directory_path() / "i18n-test-XXXXXX").string();
@@ -145,8 +145,9 @@ TEST(LocalizationFormat, PlaceholdersAreReplacedOnceAndUnknownOnesKept)
     for (const auto& c : cases)
         EXPECT_EQ(Localization::Format(c.pattern, c.args), c.expected) << c.pattern;
 
-    EXPECT_EQ(Localization::FormatNamed("Version {VERSION} (build {BUILD}) {OTHER}", {{"VERSION", "1.2"}, {"BUILD", "34"}}),
-              "Version 1.2 (build 34) {OTHER}");
+    EXPECT_EQ(
+        Localization::FormatNamed("Version {VERSION} (build {BUILD}) {OTHER}", {{"VERSION", "1.2"}, {"BUILD", "34"}}),
+        "Version 1.2 (build 34) {OTHER}");
 }
 
 // ---------------------------------------------------------------------------------------------------------

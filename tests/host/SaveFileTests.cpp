@@ -58,16 +58,21 @@ std::vector<fs::path> CorruptCopies(const fs::path& folder, const std::string& f
 
 ino_t InodeOf(const fs::path& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     ::stat(path.c_str(), &info);
     return info.st_ino;
 }
 
-DateTime FromMilliseconds(int64_t ms) { return DateTime{std::chrono::milliseconds{ms}}; }
+DateTime FromMilliseconds(int64_t ms)
+{
+    return DateTime{std::chrono::milliseconds{ms}};
+}
 
 class SaveFileTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         std::string pattern = (fs::temp_directory_path() / "savefile-test-XXXXXX").string();
@@ -190,9 +195,9 @@ void ExpectOtherGettersFallBack(const SaveFile& file, const std::string& key, co
 
 SaveValueType TypeOfValue(const AnyValue& value)
 {
-    constexpr SaveValueType types[] = {SaveValueType::Bool,   SaveValueType::Int,        SaveValueType::Enum,
-                                       SaveValueType::Float,  SaveValueType::DateTime,   SaveValueType::String,
-                                       SaveValueType::StringList, SaveValueType::IntList, SaveValueType::Json};
+    constexpr SaveValueType types[] = {SaveValueType::Bool,       SaveValueType::Int,      SaveValueType::Enum,
+                                       SaveValueType::Float,      SaveValueType::DateTime, SaveValueType::String,
+                                       SaveValueType::StringList, SaveValueType::IntList,  SaveValueType::Json};
     return types[value.index()];
 }
 
@@ -261,6 +266,19 @@ TEST_F(SaveFileTest, EveryTypeReadsBackAfterARelaunch)
         EXPECT_EQ(file.Keys().size(), cases.size());
         Relaunch();
     }
+}
+
+TEST_F(SaveFileTest, AWriteReplacesAValueOfAnyType)
+{
+    SaveFile& file = SaveFiles::Default();
+    file.SetString("key", "text");
+    file.SetInt("key", 1);
+    Relaunch();
+    EXPECT_EQ(file.TypeOf("key"), SaveValueType::Int);
+    EXPECT_EQ(file.GetString("key", "fallback"), "fallback");
+    file.SetInt("key", 2);
+    Relaunch();
+    EXPECT_EQ(file.GetInt("key", 0), 2);
 }
 
 TEST_F(SaveFileTest, FloatsAreWrittenAsTheirShortestDecimalForPeopleReadingTheFile)
@@ -364,7 +382,9 @@ TEST_F(SaveFileTest, AWriteReplacesTheWholeFileAndLeavesNoTempFile)
     WriteBytes(path, oldBytes);
     // Held open, the old file keeps its inode and shows whether anyone wrote into it.
     std::ifstream oldFile(path, std::ios::binary);
-    struct stat oldInfo{};
+    struct stat oldInfo
+    {
+    };
     ::stat(path.c_str(), &oldInfo);
 
     SaveFile& file = SaveFiles::Default();
@@ -443,7 +463,10 @@ struct CorruptCase
     std::string bytes;
 };
 
-void PrintTo(const CorruptCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CorruptCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class CorruptFileTest : public SaveFileTest, public ::testing::WithParamInterface<CorruptCase>
 {
@@ -484,16 +507,15 @@ std::string DeepNesting()
     return "{\"deep\":{\"type\":\"json\",\"value\":" + std::string(5000, '[') + std::string(5000, ']') + "}}";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SaveFile, CorruptFileTest,
-    ::testing::Values(CorruptCase{"Truncated", R"({"DailyDealsDatas":{"type":"string","value":"abc)"},
-                      CorruptCase{"Garbage", "\x00\xFF\x13garbage\n"s},
-                      CorruptCase{"Empty", ""},
-                      CorruptCase{"JsonArray", R"([{"type":"int","value":1}])"},
-                      CorruptCase{"JsonString", R"("just text")"},
-                      CorruptCase{"TrailingGarbage", R"({"a":{"type":"int","value":1}} trailing)"},
-                      CorruptCase{"NestedTooDeep", DeepNesting()}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SaveFile, CorruptFileTest,
+                         ::testing::Values(CorruptCase{"Truncated",
+                                                       R"({"DailyDealsDatas":{"type":"string","value":"abc)"},
+                                           CorruptCase{"Garbage", "\x00\xFF\x13garbage\n"s}, CorruptCase{"Empty", ""},
+                                           CorruptCase{"JsonArray", R"([{"type":"int","value":1}])"},
+                                           CorruptCase{"JsonString", R"("just text")"},
+                                           CorruptCase{"TrailingGarbage", R"({"a":{"type":"int","value":1}} trailing)"},
+                                           CorruptCase{"NestedTooDeep", DeepNesting()}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFileTest, EveryCorruptVersionIsKept)
 {
@@ -672,7 +694,7 @@ TEST_F(SaveFileTest, AWriteFailsWhenTheDataFolderCannotBeCreated)
 
 class LegacyPrefsTest : public SaveFileTest
 {
-protected:
+  protected:
     void WriteLegacy(const std::string& text) { WriteBytes(_folder / LegacyPrefs::FileName, text); }
     Json LegacyOnDisk() { return Json::parse(ReadBytes(_folder / LegacyPrefs::FileName)); }
 };
