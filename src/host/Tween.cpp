@@ -27,14 +27,17 @@ namespace {
 
 Entry* Resolve(const Tween& handle)
 {
-    if (handle.Generation() == 0) return nullptr;
+    if (handle.Generation() == 0)
+        return nullptr;
     Store& store = GetStore();
     const uint32_t slot = handle.Slot();
     const uint32_t index = slot & ~SequenceBit;
     const uint32_t capacity = (slot & SequenceBit) ? store.sequences.Capacity() : store.tweens.Capacity();
-    if (index >= capacity) return nullptr;
+    if (index >= capacity)
+        return nullptr;
     Entry& e = EntryAt(slot);
-    if (!e.inUse || e.inert || e.generation != handle.Generation()) return nullptr;
+    if (!e.inUse || e.inert || e.generation != handle.Generation())
+        return nullptr;
     return &e;
 }
 
@@ -54,7 +57,8 @@ TweenRecord* ResolveRootTween(const Tween& handle)
 Entry* ResolveRootRef(const RootRef& ref)
 {
     Entry& e = EntryAt(ref.slot);
-    if (!e.inUse || e.inert || e.generation != ref.generation || e.parent != NoIndex) return nullptr;
+    if (!e.inUse || e.inert || e.generation != ref.generation || e.parent != NoIndex)
+        return nullptr;
     return &e;
 }
 
@@ -67,7 +71,8 @@ double SafeSeconds(float seconds)
 double CompletionPosition(const Entry& e)
 {
     const double span = Span(e);
-    if (!std::isinf(span)) return span;
+    if (!std::isinf(span))
+        return span;
     double pass = 0;
     if (e.isSequence)
         pass = double(std::max<int64_t>(0, static_cast<const SequenceRecord&>(e).pass));
@@ -94,12 +99,16 @@ void CompleteRoot(uint32_t slot)
         r.position = end;
     }
     // A callback may have ended it already (a kill wins); otherwise it ends here, completed.
-    if (e.inUse && e.generation == sweep.generation) Finish(slot, true, false);
+    if (e.inUse && e.generation == sweep.generation)
+        Finish(slot, true, false);
 }
 
 void CompactRoots()
 {
     Store& store = GetStore();
+    if (!store.staleRoots)
+        return;
+    store.staleRoots = false;
     std::erase_if(store.roots, [](const RootRef& ref) { return ResolveRootRef(ref) == nullptr; });
 }
 
@@ -108,7 +117,8 @@ void AddRoot(uint32_t slot, uint32_t generation)
     Store& store = GetStore();
     // Tweens made and killed between frames leave stale entries; trim them before the list grows far.
     const size_t live = size_t(store.activeTweens + store.activeSequences);
-    if (!store.updating && store.roots.size() > 2 * live + 64) CompactRoots();
+    if (!store.updating && store.roots.size() > 2 * live + 64)
+        CompactRoots();
     store.roots.push_back({slot, generation});
 }
 
@@ -124,15 +134,18 @@ bool Tween::IsActive() const
 bool Tween::IsPlaying() const
 {
     const Entry* e = Resolve(*this);
-    if (!e) return false;
-    while (e->parent != NoIndex) e = &SequenceAt(e->parent);
+    if (!e)
+        return false;
+    while (e->parent != NoIndex)
+        e = &SequenceAt(e->parent);
     return !e->paused;
 }
 
 // Sequences play their time linearly: an ease applies to the tweens inside.
 Tween& Tween::SetEase(Ease ease)
 {
-    if (TweenRecord* r = ResolveRootTween(*this)) r->ease = ease;
+    if (TweenRecord* r = ResolveRootTween(*this))
+        r->ease = ease;
     return *this;
 }
 
@@ -156,31 +169,36 @@ Tween& Tween::SetLoops(int loops, LoopType type)
 
 Tween& Tween::SetUnscaled(bool unscaled)
 {
-    if (Entry* e = ResolveRoot(*this)) e->unscaled = unscaled;
+    if (Entry* e = ResolveRoot(*this))
+        e->unscaled = unscaled;
     return *this;
 }
 
 Tween& Tween::SetDelay(float seconds)
 {
-    if (Entry* e = ResolveRoot(*this)) e->delay = SafeSeconds(seconds);
+    if (Entry* e = ResolveRoot(*this))
+        e->delay = SafeSeconds(seconds);
     return *this;
 }
 
 Tween& Tween::OnComplete(std::function<void()> callback)
 {
-    if (Entry* e = ResolveRoot(*this)) e->onComplete = std::move(callback);
+    if (Entry* e = ResolveRoot(*this))
+        e->onComplete = std::move(callback);
     return *this;
 }
 
 Tween& Tween::OnKill(std::function<void()> callback)
 {
-    if (Entry* e = ResolveRoot(*this)) e->onKill = std::move(callback);
+    if (Entry* e = ResolveRoot(*this))
+        e->onKill = std::move(callback);
     return *this;
 }
 
 void Tween::Kill(bool complete)
 {
-    if (!ResolveRoot(*this)) return;
+    if (!ResolveRoot(*this))
+        return;
     if (complete)
         CompleteRoot(_slot);
     else
@@ -189,7 +207,8 @@ void Tween::Kill(bool complete)
 
 void Tween::Complete()
 {
-    if (ResolveRoot(*this)) CompleteRoot(_slot);
+    if (ResolveRoot(*this))
+        CompleteRoot(_slot);
 }
 
 void Tween::Pause()
@@ -202,13 +221,15 @@ void Tween::Pause()
 
 void Tween::Play()
 {
-    if (Entry* e = ResolveRoot(*this)) e->paused = false;
+    if (Entry* e = ResolveRoot(*this))
+        e->paused = false;
 }
 
 void Tween::Rewind()
 {
     Entry* e = ResolveRoot(*this);
-    if (!e) return;
+    if (!e)
+        return;
     EngineScope scope;
     ++e->epoch;
     e->paused = true;
@@ -224,7 +245,8 @@ void Tween::Rewind()
 float Tween::Duration(bool includeLoops) const
 {
     const Entry* e = Resolve(*this);
-    if (!e) return 0;
+    if (!e)
+        return 0;
     const double passes = includeLoops && e->loops > 1 ? e->loops : 1;
     return float(e->duration * passes);
 }
@@ -242,9 +264,11 @@ namespace {
 // Only a sequence that is not itself nested can be built on.
 SequenceRecord* Buildable(const Sequence& handle, uint32_t& index)
 {
-    if (!(handle.Slot() & SequenceBit)) return nullptr;
+    if (!(handle.Slot() & SequenceBit))
+        return nullptr;
     Entry* e = ResolveRoot(handle);
-    if (!e) return nullptr;
+    if (!e)
+        return nullptr;
     index = handle.Slot() & ~SequenceBit;
     return static_cast<SequenceRecord*>(e);
 }
@@ -256,21 +280,26 @@ void InsertItem(SequenceRecord& s, SequenceItem item)
     s.items.insert(at, std::move(item));
     s.callbacks.clear();
     for (size_t i = 0; i < s.items.size(); ++i)
-        if (s.items[i].child == NoIndex) s.callbacks.push_back(uint32_t(i));
+        if (s.items[i].child == NoIndex)
+            s.callbacks.push_back(uint32_t(i));
 }
 
 void AddChild(const Sequence& handle, const Tween& child, double at, bool setsJoinPoint)
 {
     uint32_t index = 0;
     SequenceRecord* s = Buildable(handle, index);
-    if (!s) return;
+    if (!s)
+        return;
     Entry* c = Resolve(child);
-    if (!c) return; // a tween that already ended adds nothing
+    if (!c)
+        return; // a tween that already ended adds nothing
     assert(c->parent == NoIndex && "this tween already plays inside a sequence; make a new one");
     assert(child.Slot() != handle.Slot() && "a sequence cannot contain itself");
-    if (c->parent != NoIndex || child.Slot() == handle.Slot()) return;
+    if (c->parent != NoIndex || child.Slot() == handle.Slot())
+        return;
     c->parent = index;
     c->paused = false;
+    GetStore().staleRoots = true;
     if (c->isSequence) {
         auto& inner = static_cast<SequenceRecord&>(*c);
         inner.pass = -1;
@@ -283,7 +312,8 @@ void AddChild(const Sequence& handle, const Tween& child, double at, bool setsJo
     const double span = Span(*c);
     InsertItem(*s, {at, span, child.Slot(), nullptr});
     s->duration = std::max(s->duration, at + span);
-    if (setsJoinPoint) s->lastStart = at;
+    if (setsJoinPoint)
+        s->lastStart = at;
 }
 
 } // namespace
@@ -291,14 +321,16 @@ void AddChild(const Sequence& handle, const Tween& child, double at, bool setsJo
 Sequence& Sequence::Append(Tween tween)
 {
     uint32_t index = 0;
-    if (SequenceRecord* s = Buildable(*this, index)) AddChild(*this, tween, s->duration, true);
+    if (SequenceRecord* s = Buildable(*this, index))
+        AddChild(*this, tween, s->duration, true);
     return *this;
 }
 
 Sequence& Sequence::Join(Tween tween)
 {
     uint32_t index = 0;
-    if (SequenceRecord* s = Buildable(*this, index)) AddChild(*this, tween, s->lastStart, false);
+    if (SequenceRecord* s = Buildable(*this, index))
+        AddChild(*this, tween, s->lastStart, false);
     return *this;
 }
 
@@ -323,7 +355,8 @@ Sequence& Sequence::PrependInterval(float seconds)
     uint32_t index = 0;
     if (SequenceRecord* s = Buildable(*this, index)) {
         const double shift = SafeSeconds(seconds);
-        for (SequenceItem& item : s->items) item.at += shift;
+        for (SequenceItem& item : s->items)
+            item.at += shift;
         s->lastStart += shift;
         s->duration += shift;
     }
@@ -333,7 +366,8 @@ Sequence& Sequence::PrependInterval(float seconds)
 Sequence& Sequence::AppendCallback(std::function<void()> callback)
 {
     uint32_t index = 0;
-    if (SequenceRecord* s = Buildable(*this, index)) InsertItem(*s, {s->duration, 0, NoIndex, std::move(callback)});
+    if (SequenceRecord* s = Buildable(*this, index))
+        InsertItem(*s, {s->duration, 0, NoIndex, std::move(callback)});
     return *this;
 }
 
@@ -482,12 +516,14 @@ std::vector<RootRef> EntriesOf(const Node& node)
     if (store.activeTweens > 0)
         for (uint32_t i = 0, n = store.tweens.Capacity(); i < n; ++i) {
             const TweenRecord& r = store.tweens[i];
-            if (r.inUse && !r.inert && r.node == &node) found.push_back({i, r.generation});
+            if (r.inUse && !r.inert && r.node == &node)
+                found.push_back({i, r.generation});
         }
     if (store.activeSequences > 0)
         for (uint32_t i = 0, n = store.sequences.Capacity(); i < n; ++i) {
             const SequenceRecord& s = store.sequences[i];
-            if (s.inUse && !s.inert && s.node == &node) found.push_back({i | SequenceBit, s.generation});
+            if (s.inUse && !s.inert && s.node == &node)
+                found.push_back({i | SequenceBit, s.generation});
         }
     return found;
 }
@@ -501,8 +537,10 @@ int EndEntriesOf(Node& node, bool complete, bool silent)
     for (bool roots : {true, false})
         for (const RootRef& ref : found) {
             const Entry& e = EntryAt(ref.slot);
-            if (!e.inUse || e.inert || e.generation != ref.generation) continue; // already ended
-            if ((e.parent == NoIndex) != roots) continue;
+            if (!e.inUse || e.inert || e.generation != ref.generation)
+                continue; // already ended
+            if ((e.parent == NoIndex) != roots)
+                continue;
             ++ended;
             if (!roots)
                 Neutralize(ref.slot, silent);
@@ -518,7 +556,8 @@ std::vector<RootRef> LiveRoots()
 {
     std::vector<RootRef> live;
     for (const RootRef& ref : GetStore().roots)
-        if (ResolveRootRef(ref)) live.push_back(ref);
+        if (ResolveRootRef(ref))
+            live.push_back(ref);
     return live;
 }
 
@@ -539,7 +578,8 @@ int KillEverything(bool complete)
     EngineScope scope;
     int ended = 0;
     for (const RootRef& ref : LiveRoots()) {
-        if (!ResolveRootRef(ref)) continue;
+        if (!ResolveRootRef(ref))
+            continue;
         ++ended;
         if (complete)
             CompleteRoot(ref.slot);
@@ -553,15 +593,20 @@ void Clear()
 {
     EngineScope scope;
     for (const RootRef& ref : LiveRoots())
-        if (ResolveRootRef(ref)) Finish(ref.slot, false, true);
-    if (!GetStore().updating) GetStore().roots.clear();
+        if (ResolveRootRef(ref))
+            Finish(ref.slot, false, true);
+    if (!GetStore().updating) {
+        GetStore().roots.clear();
+        GetStore().staleRoots = false;
+    }
 }
 
 void Update(float scaledDeltaSeconds, float unscaledDeltaSeconds)
 {
     Store& store = GetStore();
     assert(!store.updating && "Tweens::Update runs once per frame from the frame loop, not from a tween callback");
-    if (store.updating) return;
+    if (store.updating)
+        return;
     EngineScope scope;
     struct Updating
     {
@@ -575,23 +620,29 @@ void Update(float scaledDeltaSeconds, float unscaledDeltaSeconds)
     for (size_t i = 0; i < count; ++i) {
         const RootRef ref = store.roots[i];
         Entry* e = ResolveRootRef(ref);
-        if (!e || e->paused) continue;
+        if (!e || e->paused)
+            continue;
         double dt = e->unscaled ? unscaledDeltaSeconds : scaledDeltaSeconds;
-        if (!(dt > 0)) dt = 0;
+        if (!(dt > 0))
+            dt = 0;
         // A first update captures the start values even at time scale 0; after that a zero step does nothing.
-        if (dt == 0 && e->touched) continue;
+        if (dt == 0 && e->touched)
+            continue;
         e->touched = true;
         const Sweep sweep = Sweep::Of(*e);
         const double target = e->position + dt;
         if (e->isSequence) {
-            if (!SequenceForward(ref.slot & ~SequenceBit, target, sweep)) continue;
+            if (!SequenceForward(ref.slot & ~SequenceBit, target, sweep))
+                continue;
             e->position = target;
         } else {
             e->position = target;
             ApplyTween(static_cast<TweenRecord&>(*e), target);
-            if (sweep.Stopped()) continue;
+            if (sweep.Stopped())
+                continue;
         }
-        if (target >= Span(*e)) Finish(ref.slot, true, false);
+        if (target >= Span(*e))
+            Finish(ref.slot, true, false);
     }
     CompactRoots();
 }
@@ -611,7 +662,8 @@ int PlayingCount(bool countEndless)
     int playing = 0;
     for (const RootRef& ref : GetStore().roots) {
         const Entry* e = ResolveRootRef(ref);
-        if (e && !e->paused && (countEndless || e->loops >= 0)) ++playing;
+        if (e && !e->paused && (countEndless || e->loops >= 0))
+            ++playing;
     }
     return playing;
 }

@@ -28,20 +28,32 @@ float Flash(float t, float flashes, float period)
 
 float Evaluate(Ease ease, float t, float overshootOrAmplitude, float period)
 {
-    if (!(t > 0.f)) t = 0.f; // NaN too
-    if (t > 1.f) t = 1.f;
-    if (ease == Ease::Flash) return Flash(t, overshootOrAmplitude, period);
-    if (t == 0.f || t == 1.f) return t; // exact ends for every other ease
+    if (!(t > 0.f))
+        t = 0.f; // NaN too
+    if (t > 1.f)
+        t = 1.f;
+    if (ease == Ease::Flash)
+        return Flash(t, overshootOrAmplitude, period);
+    if (t == 0.f || t == 1.f)
+        return t; // exact ends for every other ease
     const float u = 1.f - t;
     switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1.f - u * u;
-    case Ease::InOutQuad: return t < 0.5f ? 2.f * t * t : 1.f - 2.f * u * u;
-    case Ease::OutSine: return std::sin(t * std::numbers::pi_v<float> * 0.5f);
-    case Ease::OutCubic: return 1.f - u * u * u;
-    case Ease::OutQuart: return 1.f - u * u * u * u;
-    case Ease::Flash: break;
+    case Ease::Linear:
+        return t;
+    case Ease::InQuad:
+        return t * t;
+    case Ease::OutQuad:
+        return 1.f - u * u;
+    case Ease::InOutQuad:
+        return t < 0.5f ? 2.f * t * t : 1.f - 2.f * u * u;
+    case Ease::OutSine:
+        return std::sin(t * std::numbers::pi_v<float> * 0.5f);
+    case Ease::OutCubic:
+        return 1.f - u * u * u;
+    case Ease::OutQuart:
+        return 1.f - u * u * u * u;
+    case Ease::Flash:
+        break;
     }
     return t;
 }

@@ -39,8 +39,10 @@ constexpr uint32_t InitialTweenCapacity = 200, InitialSequenceCapacity = 125;
 float Mix(float a, float b, float e)
 {
     // Exact at both ends, so that a finished tween lands exactly on its target.
-    if (e == 0.f) return a;
-    if (e == 1.f) return b;
+    if (e == 0.f)
+        return a;
+    if (e == 1.f)
+        return b;
     return a + (b - a) * e;
 }
 
@@ -49,10 +51,10 @@ Vec3 Mix(Vec3 a, Vec3 b, float e)
     return {Mix(a.x, b.x, e), Mix(a.y, b.y, e), Mix(a.z, b.z, e)};
 }
 
-template <typename T>
-void Retire(std::vector<T>& bin, T& function)
+template <typename T> void Retire(std::vector<T>& bin, T& function)
 {
-    if (function) bin.push_back(std::move(function));
+    if (function)
+        bin.push_back(std::move(function));
     function = nullptr;
 }
 
@@ -93,12 +95,14 @@ EngineScope::EngineScope()
 
 EngineScope::~EngineScope()
 {
-    if (--GetStore().depth == 0) DropRetired();
+    if (--GetStore().depth == 0)
+        DropRetired();
 }
 
 void Call(const std::function<void()>& callback)
 {
-    if (!callback) return;
+    if (!callback)
+        return;
     try {
         callback();
     } catch (const std::exception& e) {
@@ -110,7 +114,8 @@ void Call(const std::function<void()>& callback)
 
 void Call(const std::function<void(float)>& setter, float value)
 {
-    if (!setter) return;
+    if (!setter)
+        return;
     try {
         setter(value);
     } catch (const std::exception& e) {
@@ -122,7 +127,8 @@ void Call(const std::function<void(float)>& setter, float value)
 
 double PassCount(const Entry& entry)
 {
-    if (entry.loops >= 0) return std::max(1, entry.loops);
+    if (entry.loops >= 0)
+        return std::max(1, entry.loops);
     return entry.parent == NoIndex ? Infinity : 1.0;
 }
 
@@ -140,19 +146,24 @@ namespace {
 // back past the start is scaled by the elasticity. 0 at both ends.
 float PunchShape(float t, int oscillations, float elasticity)
 {
-    if (t <= 0.f || t >= 1.f) return 0.f;
+    if (t <= 0.f || t >= 1.f)
+        return 0.f;
     float s = std::sin(2.f * std::numbers::pi_v<float> * float(oscillations) * t);
-    if (s < 0.f) s *= elasticity;
+    if (s < 0.f)
+        s *= elasticity;
     return s * (1.f - t);
 }
 
 Vec3 PathPoint(const TweenRecord& r, float e)
 {
     const std::vector<Vec3>& points = r.path;
-    if (points.empty()) return r.from;
+    if (points.empty())
+        return r.from;
     const float total = r.pathLengths.back();
-    if (total <= 0.f || e <= 0.f) return points.front();
-    if (e >= 1.f) return points.back();
+    if (total <= 0.f || e <= 0.f)
+        return points.front();
+    if (e >= 1.f)
+        return points.back();
     const float d = e * total;
     const auto it = std::upper_bound(r.pathLengths.begin(), r.pathLengths.end(), d);
     const size_t i = size_t(it - r.pathLengths.begin()); // first point beyond d; 1 <= i < size
@@ -164,23 +175,41 @@ void Capture(TweenRecord& r)
 {
     Node* node = r.node;
     switch (r.target) {
-    case Target::WorldPosition: r.from = node->Position(); break;
+    case Target::WorldPosition:
+        r.from = node->Position();
+        break;
     case Target::LocalPosition:
-    case Target::Punch: r.from = node->LocalPosition(); break;
-    case Target::LocalX: r.from.x = node->LocalPosition().x; break;
-    case Target::LocalY: r.from.y = node->LocalPosition().y; break;
-    case Target::LocalEuler: r.from = node->LocalEulerAngles(); break;
-    case Target::LocalScale: r.from = node->LocalScale(); break;
-    case Target::SpriteAlpha: r.from.x = r.sprite->Alpha(); break;
-    case Target::TextAlpha: r.from.x = r.text->Tint.a; break;
-    case Target::Value: break; // from is given
+    case Target::Punch:
+        r.from = node->LocalPosition();
+        break;
+    case Target::LocalX:
+        r.from.x = node->LocalPosition().x;
+        break;
+    case Target::LocalY:
+        r.from.y = node->LocalPosition().y;
+        break;
+    case Target::LocalEuler:
+        r.from = node->LocalEulerAngles();
+        break;
+    case Target::LocalScale:
+        r.from = node->LocalScale();
+        break;
+    case Target::SpriteAlpha:
+        r.from.x = r.sprite->Alpha();
+        break;
+    case Target::TextAlpha:
+        r.from.x = r.text->Tint.a;
+        break;
+    case Target::Value:
+        break; // from is given
     case Target::Path: {
         r.from = node->Position();
         std::vector<Vec3> points;
         points.reserve(r.path.size() + 2);
         points.push_back(r.from);
         points.insert(points.end(), r.path.begin(), r.path.end());
-        if (r.closedPath) points.push_back(r.from);
+        if (r.closedPath)
+            points.push_back(r.from);
         r.pathLengths.assign(points.size(), 0.f);
         for (size_t i = 1; i < points.size(); ++i)
             r.pathLengths[i] = r.pathLengths[i - 1] + (points[i] - points[i - 1]).Magnitude();
@@ -193,7 +222,8 @@ void Capture(TweenRecord& r)
 
 void SetLocal(Node& node, Vec3 p)
 {
-    if (node.LocalPosition() != p) node.SetLocalPosition(p);
+    if (node.LocalPosition() != p)
+        node.SetLocalPosition(p);
 }
 
 // e is the eased fraction.
@@ -203,10 +233,13 @@ void Write(TweenRecord& r, float e)
     switch (r.target) {
     case Target::WorldPosition: {
         const Vec3 p = Mix(r.from, r.to, e);
-        if (node->Position() != p) node->SetPosition(p);
+        if (node->Position() != p)
+            node->SetPosition(p);
         break;
     }
-    case Target::LocalPosition: SetLocal(*node, Mix(r.from, r.to, e)); break;
+    case Target::LocalPosition:
+        SetLocal(*node, Mix(r.from, r.to, e));
+        break;
     case Target::LocalX: {
         Vec3 p = node->LocalPosition();
         p.x = Mix(r.from.x, r.to.x, e);
@@ -221,12 +254,14 @@ void Write(TweenRecord& r, float e)
     }
     case Target::LocalEuler: {
         const Vec3 a = Mix(r.from, r.to, e);
-        if (node->LocalEulerAngles() != a) node->SetLocalEulerAngles(a);
+        if (node->LocalEulerAngles() != a)
+            node->SetLocalEulerAngles(a);
         break;
     }
     case Target::LocalScale: {
         const Vec3 s = Mix(r.from, r.to, e);
-        if (node->LocalScale() != s) node->SetLocalScale(s);
+        if (node->LocalScale() != s)
+            node->SetLocalScale(s);
         break;
     }
     case Target::SpriteAlpha: {
@@ -261,7 +296,8 @@ void Write(TweenRecord& r, float e)
     }
     case Target::Path: {
         const Vec3 p = PathPoint(r, e);
-        if (node->Position() != p) node->SetPosition(p);
+        if (node->Position() != p)
+            node->SetPosition(p);
         break;
     }
     }
@@ -269,7 +305,8 @@ void Write(TweenRecord& r, float e)
 
 void WriteAt(TweenRecord& r, double pass, double fraction)
 {
-    if (r.loopType == LoopType::Yoyo && std::fmod(pass, 2.0) == 1.0) fraction = 1.0 - fraction;
+    if (r.loopType == LoopType::Yoyo && (int64_t(pass) & 1) == 1)
+        fraction = 1.0 - fraction;
     Write(r, Evaluate(r.ease, float(fraction), r.easeAmplitude, r.easePeriod));
 }
 
@@ -277,12 +314,14 @@ void WriteAt(TweenRecord& r, double pass, double fraction)
 
 void ApplyTween(TweenRecord& r, double position)
 {
-    if (r.inert) return;
+    if (r.inert)
+        return;
     if (position < r.delay) {
         ApplyTweenStart(r); // rewound into the delay
         return;
     }
-    if (!r.started) Capture(r);
+    if (!r.started)
+        Capture(r);
     const double passes = PassCount(r);
     if (position >= Span(r) || r.duration <= 0) {
         WriteAt(r, std::isinf(passes) ? 0.0 : passes - 1, 1.0);
@@ -295,8 +334,10 @@ void ApplyTween(TweenRecord& r, double position)
 
 void ApplyTweenPassEnd(TweenRecord& r)
 {
-    if (r.inert) return;
-    if (!r.started) Capture(r);
+    if (r.inert)
+        return;
+    if (!r.started)
+        Capture(r);
     const double played = std::max(0.0, r.position - r.delay);
     const double pass = r.duration > 0 ? std::floor(played / r.duration) : 0.0;
     WriteAt(r, pass, 1.0);
@@ -304,7 +345,8 @@ void ApplyTweenPassEnd(TweenRecord& r)
 
 void ApplyTweenStart(TweenRecord& r)
 {
-    if (r.inert || !r.started) return;
+    if (r.inert || !r.started)
+        return;
     Write(r, Evaluate(r.ease, 0.f, r.easeAmplitude, r.easePeriod));
 }
 
@@ -317,11 +359,13 @@ bool RewindChild(uint32_t slot, const Sweep& sweep)
     if (slot & SequenceBit) {
         const uint32_t index = slot & ~SequenceBit;
         const SequenceRecord& s = SequenceAt(index);
-        if (s.pass < 0 && s.position <= 0) return true;
+        if (s.pass < 0 && s.position <= 0)
+            return true;
         return SequenceRewind(index, sweep);
     }
     TweenRecord& r = TweenAt(slot);
-    if (r.position < 0) return true;
+    if (r.position < 0)
+        return true;
     r.position = -1;
     ApplyTweenStart(r);
     return !sweep.Stopped();
@@ -339,22 +383,28 @@ bool DriveChild(uint32_t slot, double target, const Sweep& sweep)
             s.position = target;
             return true;
         }
-        if (target > s.position || (s.pass < 0 && target >= s.delay)) return SequenceForward(index, target, sweep);
-        if (target < s.position) return SequenceSeek(index, target, sweep);
+        if (target > s.position || (s.pass < 0 && target >= s.delay))
+            return SequenceForward(index, target, sweep);
+        if (target < s.position)
+            return SequenceSeek(index, target, sweep);
         return true;
     }
     TweenRecord& r = TweenAt(slot);
     const double before = r.position;
-    if (before == target) return true;
+    if (before == target)
+        return true;
     r.position = target;
-    if (r.inert) return true;
+    if (r.inert)
+        return true;
     ApplyTween(r, target);
-    if (sweep.Stopped()) return false;
+    if (sweep.Stopped())
+        return false;
     const double span = Span(r);
     if (!sweep.silent && target >= span && before < span && r.onComplete) {
         const std::function<void()> callback = r.onComplete; // a copy: the callback may end the whole sequence
         Call(callback);
-        if (sweep.Stopped()) return false;
+        if (sweep.Stopped())
+            return false;
     }
     return true;
 }
@@ -375,19 +425,24 @@ bool DriveChildren(uint32_t index, double u, bool backward, size_t limit, const 
     if (!backward) {
         // Re-read the list every step: a callback below may have added items.
         for (size_t i = 0; i < limit && i < s.items.size(); ++i) {
-            if (s.items[i].at > u) break;
-            if (s.items[i].child == NoIndex) continue;
+            if (s.items[i].at > u)
+                break;
+            if (s.items[i].child == NoIndex)
+                continue;
             const uint32_t child = s.items[i].child;
-            if (!DriveChild(child, ChildTarget(s.items[i], u), sweep)) return false;
+            if (!DriveChild(child, ChildTarget(s.items[i], u), sweep))
+                return false;
         }
         return true;
     }
     for (size_t i = s.items.size(); i-- > 0;) {
-        if (i >= s.items.size() || s.items[i].child == NoIndex) continue;
+        if (i >= s.items.size() || s.items[i].child == NoIndex)
+            continue;
         const uint32_t child = s.items[i].child;
-        const bool ok = u < s.items[i].at ? RewindChild(child, sweep)
-                                          : DriveChild(child, ChildTarget(s.items[i], u), sweep);
-        if (!ok) return false;
+        const bool ok =
+            u < s.items[i].at ? RewindChild(child, sweep) : DriveChild(child, ChildTarget(s.items[i], u), sweep);
+        if (!ok)
+            return false;
     }
     return true;
 }
@@ -408,16 +463,21 @@ bool SweepPass(uint32_t index, double passStart, double x, const Sweep& sweep)
         const uint32_t item = backward ? s.callbacks[n - 1 - s.cursor] : s.callbacks[s.cursor];
         const double at = s.items[item].at;
         const double natural = backward ? d - at : at;
-        if (natural > x) break;
-        if (!DriveChildren(index, at, backward, backward ? s.items.size() : item, sweep)) return false;
+        if (natural > x)
+            break;
+        if (!DriveChildren(index, at, backward, backward ? s.items.size() : item, sweep))
+            return false;
+        ++s.cursor;
         s.position = passStart + natural;
-        if (sweep.silent || s.inert) { ++s.cursor; continue; }
+        if (sweep.silent || s.inert)
+            continue;
         const std::function<void()> callback = s.items[item].callback; // a copy: it may change the list
         Call(callback);
-        ++s.cursor;
-        if (sweep.Stopped()) return false;
+        if (sweep.Stopped())
+            return false;
     }
-    if (!DriveChildren(index, backward ? d - x : x, backward, s.items.size(), sweep)) return false;
+    if (!DriveChildren(index, backward ? d - x : x, backward, s.items.size(), sweep))
+        return false;
     s.position = passStart + x;
     return true;
 }
@@ -427,7 +487,8 @@ bool SequenceSeek(uint32_t index, double target, const Sweep& sweep)
 {
     SequenceRecord& s = SequenceAt(index);
     if (target <= 0 || target < s.delay) {
-        if (!SequenceRewind(index, sweep)) return false;
+        if (!SequenceRewind(index, sweep))
+            return false;
         s.position = std::max(0.0, target);
         return true;
     }
@@ -441,13 +502,15 @@ bool SequenceSeek(uint32_t index, double target, const Sweep& sweep)
     s.pass = int64_t(pass);
     s.cursor = 0;
     for (uint32_t item : s.callbacks)
-        if ((backward ? d - s.items[item].at : s.items[item].at) <= x) ++s.cursor;
+        if ((backward ? d - s.items[item].at : s.items[item].at) <= x)
+            ++s.cursor;
     s.position = target;
     Sweep silent = sweep;
     silent.silent = true;
     // Children after u back to their starts (last first), then the others forward to u.
     for (size_t i = s.items.size(); i-- > 0;)
-        if (s.items[i].child != NoIndex && s.items[i].at > u && !RewindChild(s.items[i].child, silent)) return false;
+        if (s.items[i].child != NoIndex && s.items[i].at > u && !RewindChild(s.items[i].child, silent))
+            return false;
     return DriveChildren(index, u, false, s.items.size(), silent);
 }
 
@@ -473,17 +536,21 @@ bool SequenceForward(uint32_t index, double target, const Sweep& sweep, bool com
         const bool passEnds = target >= passEnd;
         if (!SweepPass(index, passStart, passEnds ? d : std::clamp(target - passStart, 0.0, d), sweep))
             return false;
-        if (!passEnds || double(s.pass) + 1 >= passes || (completing && endless)) return true;
+        if (!passEnds || double(s.pass) + 1 >= passes || (completing && endless))
+            return true;
         // Reaching the end of a pass enters the next one at once, so that a callback at its start fires at
         // the same moment as one at the end of the pass before.
         ++s.pass;
         s.cursor = 0;
-        if (s.loopType == LoopType::Restart && !SequenceRewindChildren(index, sweep)) return false;
+        if (s.loopType == LoopType::Restart && !SequenceRewindChildren(index, sweep))
+            return false;
         if (endless) {
-            if (d <= 0) return true; // a pass of no length: one per update
+            if (d <= 0)
+                return true; // a pass of no length: one per update
             if (++swept >= MaxEndlessPassesPerUpdate) {
                 const double whole = std::floor((target - passEnd) / d);
-                if (whole >= 2) s.pass += 2 * int64_t(whole / 2);
+                if (whole >= 2)
+                    s.pass += 2 * int64_t(whole / 2);
             }
         }
     }
@@ -493,15 +560,18 @@ bool SequenceRewindChildren(uint32_t index, const Sweep& sweep)
 {
     SequenceRecord& s = SequenceAt(index);
     for (size_t i = s.items.size(); i-- > 0;) {
-        if (i >= s.items.size() || s.items[i].child == NoIndex) continue;
-        if (!RewindChild(s.items[i].child, sweep)) return false;
+        if (i >= s.items.size() || s.items[i].child == NoIndex)
+            continue;
+        if (!RewindChild(s.items[i].child, sweep))
+            return false;
     }
     return true;
 }
 
 bool SequenceRewind(uint32_t index, const Sweep& sweep)
 {
-    if (!SequenceRewindChildren(index, sweep)) return false;
+    if (!SequenceRewindChildren(index, sweep))
+        return false;
     SequenceRecord& s = SequenceAt(index);
     s.pass = -1;
     s.cursor = 0;
@@ -528,7 +598,8 @@ void Release(uint32_t slot, std::vector<std::function<void()>>* kills)
         SequenceRecord& s = static_cast<SequenceRecord&>(e);
         for (size_t i = 0; i < s.items.size(); ++i) {
             const uint32_t child = s.items[i].child;
-            if (child == NoIndex) continue;
+            if (child == NoIndex)
+                continue;
             Entry& c = EntryAt(child);
             if (kills && !c.inert && c.onKill) {
                 std::function<void()> childKill = std::move(c.onKill);
@@ -547,12 +618,18 @@ void Release(uint32_t slot, std::vector<std::function<void()>>* kills)
     const uint32_t generation = NextGeneration(e.generation);
     if (slot & SequenceBit) {
         const uint32_t index = slot & ~SequenceBit;
-        if (!e.inert) --store.activeSequences;
+        if (!e.inert)
+            --store.activeSequences;
+        if (e.parent == NoIndex)
+            store.staleRoots = true;
         store.sequences[index] = SequenceRecord{};
         store.sequences[index].generation = generation;
         store.sequences.Free(index);
     } else {
-        if (!e.inert) --store.activeTweens;
+        if (!e.inert)
+            --store.activeTweens;
+        if (e.parent == NoIndex)
+            store.staleRoots = true;
         store.tweens[slot] = TweenRecord{};
         store.tweens[slot].generation = generation;
         store.tweens.Free(slot);
@@ -568,17 +645,20 @@ void Finish(uint32_t slot, bool completed, bool silent)
     Entry& e = EntryAt(slot);
     std::function<void()> onComplete, onKill;
     if (!silent) {
-        if (completed) onComplete = std::move(e.onComplete);
+        if (completed)
+            onComplete = std::move(e.onComplete);
         onKill = std::move(e.onKill);
     }
     std::vector<std::function<void()>> kills;
     Release(slot, silent ? nullptr : &kills);
     Call(onComplete);
-    for (const auto& kill : kills) Call(kill);
+    for (const auto& kill : kills)
+        Call(kill);
     Call(onKill);
     store.retiredCallbacks.push_back(std::move(onComplete));
     store.retiredCallbacks.push_back(std::move(onKill));
-    for (auto& kill : kills) store.retiredCallbacks.push_back(std::move(kill));
+    for (auto& kill : kills)
+        store.retiredCallbacks.push_back(std::move(kill));
 }
 
 void Neutralize(uint32_t slot, bool silent)
@@ -588,11 +668,13 @@ void Neutralize(uint32_t slot, bool silent)
     std::vector<std::function<void()>> kills;
     auto visit = [&](auto& self, uint32_t s) -> void {
         Entry& e = EntryAt(s);
-        if (e.inert) return;
+        if (e.inert)
+            return;
         e.inert = true;
         e.node = nullptr;
         Retire(store.retiredCallbacks, e.onComplete);
-        if (!silent && e.onKill) kills.push_back(std::move(e.onKill));
+        if (!silent && e.onKill)
+            kills.push_back(std::move(e.onKill));
         Retire(store.retiredCallbacks, e.onKill);
         if (s & SequenceBit) {
             --store.activeSequences;
@@ -612,8 +694,10 @@ void Neutralize(uint32_t slot, bool silent)
         }
     };
     visit(visit, slot);
-    for (const auto& kill : kills) Call(kill);
-    for (auto& kill : kills) store.retiredCallbacks.push_back(std::move(kill));
+    for (const auto& kill : kills)
+        Call(kill);
+    for (auto& kill : kills)
+        store.retiredCallbacks.push_back(std::move(kill));
 }
 
 } // namespace Tindra::Host::TweenDetail

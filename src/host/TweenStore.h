@@ -1,5 +1,5 @@
 #pragma once
-// Private to the tween engine (Tween.cpp, TweenStore.cpp): the records behind the handles and their pools.
+// Private to the tween engine (Tween.cpp, TweenPlayback.cpp): the records behind the handles and their pools.
 //
 // Records live in fixed chunks that never move, so a reference stays valid across a user callback even
 // when the callback makes the pool grow; whether the record still means the same tween is answered by
@@ -39,19 +39,19 @@ struct Entry
 {
     uint32_t generation = 1;
     bool inUse = false;
-    bool inert = false;     // nested, and its node died or was killed: plays nothing, handle inactive
+    bool inert = false; // nested, and its node died or was killed: plays nothing, handle inactive
     bool isSequence = false;
     bool paused = false;
     bool unscaled = false;
-    bool touched = false;   // updated at least once since created or rewound
+    bool touched = false;      // updated at least once since created or rewound
     uint32_t parent = NoIndex; // the sequence that drives it
-    uint32_t epoch = 0;     // bumped when a handle call changes a root's playback (stops a sweep under way)
+    uint32_t epoch = 0;        // bumped when a handle call changes a root's playback (stops a sweep under way)
     // Seconds played, delay included. A root counts its own clock; a nested entry counts from its start
     // inside the parent (a nested tween uses -1 for "not reached in this pass of the parent").
     double position = 0;
     double delay = 0;
     double duration = 0; // one pass
-    int loops = 1;      // -1 = endless (counts as 1 inside a sequence)
+    int loops = 1;       // -1 = endless (counts as 1 inside a sequence)
     LoopType loopType = LoopType::Restart;
     Node* node = nullptr; // KillAll matches this: the target's node, or the owner
     std::function<void()> onComplete, onKill;
@@ -77,8 +77,8 @@ struct TweenRecord : Entry
 
 struct SequenceItem
 {
-    double at = 0;           // start in the sequence's pass
-    double span = 0;         // the child's delay plus all its passes; 0 for a callback
+    double at = 0;            // start in the sequence's pass
+    double span = 0;          // the child's delay plus all its passes; 0 for a callback
     uint32_t child = NoIndex; // index with SequenceBit for a nested sequence; NoIndex for a callback
     std::function<void()> callback;
 };
@@ -92,10 +92,9 @@ struct SequenceRecord : Entry
     uint32_t cursor = 0;             // callbacks of this pass already fired, counted in the pass's direction
 };
 
-template <typename Record>
-class Pool
+template <typename Record> class Pool
 {
-public:
+  public:
     static constexpr uint32_t ChunkShift = 6, ChunkSize = 1u << ChunkShift;
 
     Record& operator[](uint32_t index) { return _chunks[index >> ChunkShift][index & (ChunkSize - 1)]; }
@@ -104,11 +103,13 @@ public:
 
     void Reserve(uint32_t count)
     {
-        while (Capacity() < count) Grow();
+        while (Capacity() < count)
+            Grow();
     }
     uint32_t Allocate()
     {
-        if (_free.empty()) Grow();
+        if (_free.empty())
+            Grow();
         const uint32_t index = _free.back();
         _free.pop_back();
         ++_used;
@@ -120,13 +121,14 @@ public:
         --_used;
     }
 
-private:
+  private:
     void Grow()
     {
         const uint32_t first = Capacity();
         _chunks.push_back(std::make_unique<Record[]>(ChunkSize));
         // Lowest slots first, so that a fresh pool hands out 0, 1, 2 ...
-        for (uint32_t i = ChunkSize; i-- > 0;) _free.push_back(first + i);
+        for (uint32_t i = ChunkSize; i-- > 0;)
+            _free.push_back(first + i);
     }
 
     std::vector<std::unique_ptr<Record[]>> _chunks;
@@ -136,7 +138,7 @@ private:
 
 struct RootRef
 {
-    uint32_t slot;       // SequenceBit | index for a sequence
+    uint32_t slot; // SequenceBit | index for a sequence
     uint32_t generation;
 };
 
@@ -145,6 +147,7 @@ struct Store
     Pool<TweenRecord> tweens;
     Pool<SequenceRecord> sequences;
     std::vector<RootRef> roots; // standalone tweens and outer sequences, in creation order; may hold stale refs
+    bool staleRoots = false;    // a root ended or was nested since the list was last trimmed
     int activeTweens = 0, activeSequences = 0;
     bool updating = false;
     // Functions of ended tweens, kept until no engine code runs: a setter or callback may be the very code
@@ -157,11 +160,18 @@ struct Store
 
 Store& GetStore();
 
-inline TweenRecord& TweenAt(uint32_t index) { return GetStore().tweens[index]; }
-inline SequenceRecord& SequenceAt(uint32_t index) { return GetStore().sequences[index]; }
+inline TweenRecord& TweenAt(uint32_t index)
+{
+    return GetStore().tweens[index];
+}
+inline SequenceRecord& SequenceAt(uint32_t index)
+{
+    return GetStore().sequences[index];
+}
 inline Entry& EntryAt(uint32_t slot)
 {
-    if (slot & SequenceBit) return SequenceAt(slot & ~SequenceBit);
+    if (slot & SequenceBit)
+        return SequenceAt(slot & ~SequenceBit);
     return TweenAt(slot);
 }
 
@@ -169,7 +179,7 @@ inline Entry& EntryAt(uint32_t slot)
 // when the outermost scope closes, never while one of them may still be running.
 class EngineScope
 {
-public:
+  public:
     EngineScope();
     ~EngineScope();
     EngineScope(const EngineScope&) = delete;

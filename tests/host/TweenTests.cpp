@@ -32,7 +32,7 @@ void ExpectNear(Vec3 actual, Vec3 expected, const std::string& what = {})
 
 class TweenTest : public HostTest
 {
-protected:
+  protected:
     // Leftover tweens end silently: their callbacks captured the test's locals, which are gone by now.
     void TearDown() override
     {
@@ -76,28 +76,24 @@ const float HalfSine = std::sin(std::numbers::pi_v<float> / 4);
 
 INSTANTIATE_TEST_SUITE_P(
     Known, EaseTest,
-    ::testing::Values(EaseCase{"Linear", Ease::Linear, 0.25f, 0.25f}, EaseCase{"InQuad", Ease::InQuad, 0.5f, 0.25f},
-                      EaseCase{"OutQuad", Ease::OutQuad, 0.5f, 0.75f},
-                      EaseCase{"InOutQuad low", Ease::InOutQuad, 0.25f, 0.125f},
-                      EaseCase{"InOutQuad high", Ease::InOutQuad, 0.75f, 0.875f},
-                      EaseCase{"OutSine", Ease::OutSine, 0.5f, HalfSine},
-                      EaseCase{"OutCubic", Ease::OutCubic, 0.5f, 0.875f},
-                      EaseCase{"OutQuart", Ease::OutQuart, 0.5f, 0.9375f},
-                      EaseCase{"OutSine end", Ease::OutSine, 1.f, 1.f},
-                      EaseCase{"OutQuart start", Ease::OutQuart, 0.f, 0.f},
-                      EaseCase{"time past the end is clamped", Ease::OutCubic, 1.5f, 1.f},
-                      EaseCase{"time before the start is clamped", Ease::InQuad, -0.5f, 0.f},
-                      // Two half-flashes: up to 1 halfway, back at the start at the end.
-                      EaseCase{"Flash 2 rising", Ease::Flash, 0.25f, 0.5f, 2.f},
-                      EaseCase{"Flash 2 peak", Ease::Flash, 0.5f, 1.f, 2.f},
-                      EaseCase{"Flash 2 falling", Ease::Flash, 0.75f, 0.5f, 2.f},
-                      EaseCase{"Flash 2 end", Ease::Flash, 1.f, 0.f, 2.f},
-                      EaseCase{"Flash 3 ends on the target", Ease::Flash, 1.f, 1.f, 3.f},
-                      EaseCase{"Flash 3 first trough", Ease::Flash, 2.f / 3.f, 0.f, 3.f},
-                      EaseCase{"Flash default parameters round to 2", Ease::Flash, 0.5f, 1.f},
-                      // Period 1 shrinks the swing linearly: the peak at half time reaches only half.
-                      EaseCase{"Flash decayed peak", Ease::Flash, 0.5f, 0.5f, 2.f, 1.f},
-                      EaseCase{"Flash 3 decayed trough", Ease::Flash, 2.f / 3.f, 2.f / 3.f, 3.f, 1.f}));
+    ::testing::Values(
+        EaseCase{"Linear", Ease::Linear, 0.25f, 0.25f}, EaseCase{"InQuad", Ease::InQuad, 0.5f, 0.25f},
+        EaseCase{"OutQuad", Ease::OutQuad, 0.5f, 0.75f}, EaseCase{"InOutQuad low", Ease::InOutQuad, 0.25f, 0.125f},
+        EaseCase{"InOutQuad high", Ease::InOutQuad, 0.75f, 0.875f}, EaseCase{"OutSine", Ease::OutSine, 0.5f, HalfSine},
+        EaseCase{"OutCubic", Ease::OutCubic, 0.5f, 0.875f}, EaseCase{"OutQuart", Ease::OutQuart, 0.5f, 0.9375f},
+        EaseCase{"OutSine end", Ease::OutSine, 1.f, 1.f}, EaseCase{"OutQuart start", Ease::OutQuart, 0.f, 0.f},
+        EaseCase{"time past the end is clamped", Ease::OutCubic, 1.5f, 1.f},
+        EaseCase{"time before the start is clamped", Ease::InQuad, -0.5f, 0.f},
+        // Two half-flashes: up to 1 halfway, back at the start at the end.
+        EaseCase{"Flash 2 rising", Ease::Flash, 0.25f, 0.5f, 2.f},
+        EaseCase{"Flash 2 peak", Ease::Flash, 0.5f, 1.f, 2.f},
+        EaseCase{"Flash 2 falling", Ease::Flash, 0.75f, 0.5f, 2.f}, EaseCase{"Flash 2 end", Ease::Flash, 1.f, 0.f, 2.f},
+        EaseCase{"Flash 3 ends on the target", Ease::Flash, 1.f, 1.f, 3.f},
+        EaseCase{"Flash 3 first trough", Ease::Flash, 2.f / 3.f, 0.f, 3.f},
+        EaseCase{"Flash default parameters round to 2", Ease::Flash, 0.5f, 1.f},
+        // Period 1 shrinks the swing linearly: the peak at half time reaches only half.
+        EaseCase{"Flash decayed peak", Ease::Flash, 0.5f, 0.5f, 2.f, 1.f},
+        EaseCase{"Flash 3 decayed trough", Ease::Flash, 2.f / 3.f, 2.f / 3.f, 3.f, 1.f}));
 
 // ---- What each tween writes ------------------------------------------------------------------------------
 
@@ -142,32 +138,78 @@ TEST_P(TweenTargetTest, RunsFromTheStartValueToTheTarget)
 
 float valueSink = 0;
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, TweenTargetTest,
-    ::testing::Values(
-        TargetCase{"WorldMove", [](Node& n) { return Tweens::Move(n, {16, 0, 0}, 1); },
-                   [](Node& n) { return n.Position(); }, {12, 4, 0}, {14, 2, 0}, {16, 0, 0}},
-        TargetCase{"LocalMove", [](Node& n) { return Tweens::LocalMove(n, {3, 4, 0}, 1); },
-                   [](Node& n) { return n.LocalPosition(); }, {1, 2, 0}, {2, 3, 0}, {3, 4, 0}},
-        TargetCase{"LocalMoveXKeepsY", [](Node& n) { return Tweens::LocalMoveX(n, 5, 1); },
-                   [](Node& n) { return n.LocalPosition(); }, {1, 2, 0}, {3, 2, 0}, {5, 2, 0}},
-        TargetCase{"LocalMoveYKeepsX", [](Node& n) { return Tweens::LocalMoveY(n, -2, 1); },
-                   [](Node& n) { return n.LocalPosition(); }, {1, 2, 0}, {1, 0, 0}, {1, -2, 0}},
-        TargetCase{"LocalRotate", [](Node& n) { return Tweens::LocalRotate(n, {0, 90, 0}, 1); },
-                   [](Node& n) { return n.LocalEulerAngles(); }, {0, 0, 0}, {0, 45, 0}, {0, 90, 0}},
-        TargetCase{"Scale", [](Node& n) { return Tweens::Scale(n, {3, 2, 1}, 1); },
-                   [](Node& n) { return n.LocalScale(); }, {1, 1, 1}, {2, 1.5f, 1}, {3, 2, 1}},
-        TargetCase{"SpriteFade", [](Node& n) { return Tweens::Fade(*n.GetSprite(), 0, 1); },
-                   [](Node& n) { return Vec3{n.GetSprite()->Alpha(), 0, 0}; }, {1, 0, 0}, {0.5f, 0, 0}, {0, 0, 0}},
-        TargetCase{"TextFade", [](Node& n) { return Tweens::Fade(*n.GetText(), 0.5f, 1); },
-                   [](Node& n) { return Vec3{n.GetText()->Tint.a, 0, 0}; }, {1, 0, 0}, {0.75f, 0, 0},
-                   {0.5f, 0, 0}},
-        TargetCase{"Value",
-                   [](Node&) {
-                       valueSink = -1;
-                       return Tweens::Value(2, 4, 1, [](float v) { valueSink = v; });
-                   },
-                   [](Node&) { return Vec3{valueSink, 0, 0}; }, {-1, 0, 0}, {3, 0, 0}, {4, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(Kinds, TweenTargetTest,
+                         ::testing::Values(TargetCase{"WorldMove",
+                                                      [](Node& n) {
+                                                          return Tweens::Move(n, {16, 0, 0}, 1);
+                                                      },
+                                                      [](Node& n) { return n.Position(); },
+                                                      {12, 4, 0},
+                                                      {14, 2, 0},
+                                                      {16, 0, 0}},
+                                           TargetCase{"LocalMove",
+                                                      [](Node& n) {
+                                                          return Tweens::LocalMove(n, {3, 4, 0}, 1);
+                                                      },
+                                                      [](Node& n) { return n.LocalPosition(); },
+                                                      {1, 2, 0},
+                                                      {2, 3, 0},
+                                                      {3, 4, 0}},
+                                           TargetCase{"LocalMoveXKeepsY",
+                                                      [](Node& n) { return Tweens::LocalMoveX(n, 5, 1); },
+                                                      [](Node& n) { return n.LocalPosition(); },
+                                                      {1, 2, 0},
+                                                      {3, 2, 0},
+                                                      {5, 2, 0}},
+                                           TargetCase{"LocalMoveYKeepsX",
+                                                      [](Node& n) { return Tweens::LocalMoveY(n, -2, 1); },
+                                                      [](Node& n) { return n.LocalPosition(); },
+                                                      {1, 2, 0},
+                                                      {1, 0, 0},
+                                                      {1, -2, 0}},
+                                           TargetCase{"LocalRotate",
+                                                      [](Node& n) {
+                                                          return Tweens::LocalRotate(n, {0, 90, 0}, 1);
+                                                      },
+                                                      [](Node& n) { return n.LocalEulerAngles(); },
+                                                      {0, 0, 0},
+                                                      {0, 45, 0},
+                                                      {0, 90, 0}},
+                                           TargetCase{"Scale",
+                                                      [](Node& n) {
+                                                          return Tweens::Scale(n, {3, 2, 1}, 1);
+                                                      },
+                                                      [](Node& n) { return n.LocalScale(); },
+                                                      {1, 1, 1},
+                                                      {2, 1.5f, 1},
+                                                      {3, 2, 1}},
+                                           TargetCase{"SpriteFade",
+                                                      [](Node& n) { return Tweens::Fade(*n.GetSprite(), 0, 1); },
+                                                      [](Node& n) {
+                                                          return Vec3{n.GetSprite()->Alpha(), 0, 0};
+                                                      },
+                                                      {1, 0, 0},
+                                                      {0.5f, 0, 0},
+                                                      {0, 0, 0}},
+                                           TargetCase{"TextFade",
+                                                      [](Node& n) { return Tweens::Fade(*n.GetText(), 0.5f, 1); },
+                                                      [](Node& n) {
+                                                          return Vec3{n.GetText()->Tint.a, 0, 0};
+                                                      },
+                                                      {1, 0, 0},
+                                                      {0.75f, 0, 0},
+                                                      {0.5f, 0, 0}},
+                                           TargetCase{"Value",
+                                                      [](Node&) {
+                                                          valueSink = -1;
+                                                          return Tweens::Value(2, 4, 1, [](float v) { valueSink = v; });
+                                                      },
+                                                      [](Node&) {
+                                                          return Vec3{valueSink, 0, 0};
+                                                      },
+                                                      {-1, 0, 0},
+                                                      {3, 0, 0},
+                                                      {4, 0, 0}}));
 
 TEST_F(TweenTest, StartValuesAreReadAtTheFirstUpdate)
 {
@@ -231,7 +273,8 @@ TEST_P(PunchTest, ShakesAroundTheStartAndEndsThere)
         EXPECT_FLOAT_EQ(node.LocalPosition().y, 1.f);
         highest = std::max(highest, offset);
         lowest = std::min(lowest, offset);
-        if (last <= 0 && offset > 0) ++rises;
+        if (last <= 0 && offset > 0)
+            ++rises;
         last = offset;
     }
     EXPECT_FALSE(punch.IsActive());
@@ -269,10 +312,10 @@ TEST_P(TweenLoopTest, PlaysItsPasses)
     const LoopCase& c = GetParam();
     Node node;
     int completed = 0;
-    Tween tween = Tweens::LocalMoveX(node, 10, 1)
-                      .SetEase(Ease::Linear)
-                      .SetLoops(c.loops, c.type)
-                      .OnComplete([&completed] { ++completed; });
+    Tween tween =
+        Tweens::LocalMoveX(node, 10, 1).SetEase(Ease::Linear).SetLoops(c.loops, c.type).OnComplete([&completed] {
+            ++completed;
+        });
     for (size_t i = 0; i < c.expectedX.size(); ++i) {
         Advance(0.5f);
         EXPECT_NEAR(node.LocalPosition().x, c.expectedX[i], Eps) << "step " << i;
@@ -359,10 +402,11 @@ TEST_P(TweenEndTest, EndsWithTheRightCallbacksAndValues)
     int completes = 0, kills = 0;
     bool activeInsideCallback = true;
     Tween tween = Tweens::LocalMoveX(node, 10, 1).SetEase(Ease::Linear);
-    tween.OnComplete([&] {
-             ++completes;
-             activeInsideCallback = tween.IsActive();
-         })
+    tween
+        .OnComplete([&] {
+            ++completes;
+            activeInsideCallback = tween.IsActive();
+        })
         .OnKill([&] { ++kills; });
     Advance(0.25f);
     c.end(tween);
@@ -484,11 +528,13 @@ TEST_F(TweenTest, PoolsGrowPastTheirCapacity)
     int callbacks = 0;
     for (int i = 0; i < tweens; ++i)
         Tweens::Value(0, float(i), 1, [&values, i](float v) { values[size_t(i)] = v; });
-    for (int i = 0; i < sequences; ++i) Tweens::NewSequence().AppendInterval(1).AppendCallback([&] { ++callbacks; });
+    for (int i = 0; i < sequences; ++i)
+        Tweens::NewSequence().AppendInterval(1).AppendCallback([&] { ++callbacks; });
     EXPECT_EQ(Tweens::ActiveTweenCount(), tweens);
     EXPECT_EQ(Tweens::ActiveSequenceCount(), sequences);
     Advance(1);
-    for (int i = 0; i < tweens; ++i) ASSERT_FLOAT_EQ(values[size_t(i)], float(i)) << "tween " << i;
+    for (int i = 0; i < tweens; ++i)
+        ASSERT_FLOAT_EQ(values[size_t(i)], float(i)) << "tween " << i;
     EXPECT_EQ(callbacks, sequences);
     EXPECT_EQ(Tweens::ActiveTweenCount(), 0);
     EXPECT_EQ(Tweens::ActiveSequenceCount(), 0);
@@ -501,7 +547,7 @@ TEST_F(TweenTest, SequencePlacesAppendJoinInsertAndIntervals)
     Node a, b, c, d;
     Sequence seq = Tweens::NewSequence();
     seq.Append(Tweens::LocalMoveX(a, 4, 1).SetEase(Ease::Linear))  // 0 .. 1
-        .Join(Tweens::LocalMoveY(b, 4, 2).SetEase(Ease::Linear))  // 0 .. 2
+        .Join(Tweens::LocalMoveY(b, 4, 2).SetEase(Ease::Linear))   // 0 .. 2
         .AppendInterval(0.5f)                                      // the end is now 2.5
         .Append(Tweens::LocalMoveX(c, 4, 1).SetEase(Ease::Linear)) // 2.5 .. 3.5
         .Insert(0.5f, Tweens::LocalMoveY(d, 4, 1).SetEase(Ease::Linear))
@@ -540,7 +586,9 @@ TEST_F(TweenTest, ACallbackBeforeATweenAtTheSameMomentRunsFirst)
     Node node;
     Sequence seq = Tweens::NewSequence();
     seq.AppendInterval(0.5f)
-        .AppendCallback([&node] { node.SetLocalPosition({6, 0, 0}); })
+        .AppendCallback([&node] {
+            node.SetLocalPosition({6, 0, 0});
+        })
         .Append(Tweens::LocalMoveX(node, 10, 1).SetEase(Ease::Linear));
     Advance(1.f);
     EXPECT_FLOAT_EQ(node.LocalPosition().x, 8.f);
@@ -559,7 +607,8 @@ TEST_F(TweenTest, SequenceCallbacksFireOncePerPassInOrderWhenOneFrameJumpsPastTh
     Advance(10);
     const Trace once = {"start", "quarter", "end"};
     Trace expected;
-    for (int i = 0; i < 3; ++i) expected.insert(expected.end(), once.begin(), once.end());
+    for (int i = 0; i < 3; ++i)
+        expected.insert(expected.end(), once.begin(), once.end());
     expected.push_back("complete");
     EXPECT_EQ(trace, expected);
 }
@@ -611,9 +660,9 @@ TEST_F(TweenTest, NestedSequencesPlayTheirOwnLoopsAndCallbacks)
         .AppendCallback([&] { trace.push_back("inner"); })
         .SetLoops(2);
     Sequence outer = Tweens::NewSequence();
-    outer.AppendCallback([&] { trace.push_back("outer start"); })
-        .Append(inner)
-        .AppendCallback([&] { trace.push_back("outer end"); });
+    outer.AppendCallback([&] { trace.push_back("outer start"); }).Append(inner).AppendCallback([&] {
+        trace.push_back("outer end");
+    });
     EXPECT_FLOAT_EQ(outer.Duration(), 1.f);
     Advance(0.75f);
     EXPECT_FLOAT_EQ(node.LocalPosition().x, 1.f) << "second pass of the inner loop, restarted";
@@ -797,7 +846,8 @@ TEST_F(TweenTest, DestroyingANodeEndsItsTweensSilently)
     int callbacks = 0;
     Tween move = Tweens::LocalMoveX(*node, 4, 1).OnComplete([&] { ++callbacks; }).OnKill([&] { ++callbacks; });
     Tweens::Fade(*node->GetSprite(), 0, 1);
-    Tweens::Value(0, 1, 1, [](float) {}, node.get());
+    Tweens::Value(
+        0, 1, 1, [](float) {}, node.get());
     Sequence owned = Tweens::NewSequence(node.get());
     owned.AppendInterval(1).AppendCallback([&] { ++callbacks; });
     Advance(0.25f);
@@ -817,9 +867,9 @@ TEST_F(TweenTest, ASequenceKeepsItsTimingWhenANodeOfOneChildIsDestroyed)
     Trace trace;
     Tween doomedChild = Tweens::LocalMoveX(*doomed, 4, 1);
     Sequence seq = Tweens::NewSequence();
-    seq.Append(doomedChild)
-        .Join(Tweens::LocalMoveY(kept, 4, 1).SetEase(Ease::Linear))
-        .AppendCallback([&] { trace.push_back("end"); });
+    seq.Append(doomedChild).Join(Tweens::LocalMoveY(kept, 4, 1).SetEase(Ease::Linear)).AppendCallback([&] {
+        trace.push_back("end");
+    });
     Advance(0.25f);
     doomed.reset();
     EXPECT_FALSE(doomedChild.IsActive());
