@@ -1,0 +1,106 @@
+// The Spider engine on the headless table with animations off: how many player actions (taps, drags,
+// stock deals, undos, redos, each until the table is at rest) run per second after a deal; the cost of one
+// idle frame of a dealt table; and one move with its layouts.
+#include "../tests/support/HeadlessTable.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace Tindra;
+using Spider::Testing::HeadlessTable;
+
+namespace {
+
+std::unique_ptr<HeadlessTable> DealtTable(uint64_t seed)
+{
+    auto table = std::make_unique<HeadlessTable>(HeadlessTable::Options{true, seed});
+    Spider::SpiderGameSettings::SetSuitCountMode(Common::SuitCountMode::TwoSuit);
+    table->Start();
+    table->Deal(Common::DealType::Random);
+    table->Settle();
+    return table;
+}
+
+// One random player action: a movable card tapped or dragged to a column that takes it, a stock deal, an
+// undo or a redo; then frames until the table is at rest.
+void RandomAction(HeadlessTable& table, std::mt19937& random)
+{
+    const auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    std::vector<std::pair<const Common::Card*, int>> moves;
+    std::vector<const Common::Card*> movable;
+    for (const Common::Card* card : table.creator->AllCards()) {
+        if (!card->IsDragable() || !card->Deck() || card->Deck()->Type() != Common::DeckType::Tableau)
+            continue;
+        movable.push_back(card);
+        for (int c = 0; c < 10; ++c)
+            if (&table.Column(c) != card->Deck() && table.engine->CheckCanAddCard(table.Column(c), *card, false))
+                moves.push_back({card, c});
+    }
+    const int roll = pick(100);
+    if (roll < 45 && !moves.empty()) {
+        const auto& [card, column] = moves[size_t(pick(int(moves.size())))];
+        table.Drag(*card, table.Column(column));
+    } else if (roll < 70 && !movable.empty())
+        table.Tap(*movable[size_t(pick(int(movable.size())))]);
+    else if (roll < 78)
+        table.TapStock();
+    else if (roll < 93)
+        table.Undo();
+    else
+        table.Redo();
+    table.Settle();
+}
+
+void BM_DealAndThousandActions(benchmark::State& state)
+{
+    constexpr int Actions = 1000;
+    uint64_t seed = 1;
+    for (auto _ : state) {
+        auto table = DealtTable(seed);
+        std::mt19937 random(uint32_t(seed++));
+        for (int i = 0; i < Actions; ++i)
+            RandomAction(*table, random);
+        benchmark::DoNotOptimize(table->Moves());
+    }
+    state.counters["actions/s"] =
+        benchmark::Counter(double(Actions) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DealAndThousandActions)->Unit(benchmark::kMillisecond);
+
+void BM_IdleFrameOfADealtTable(benchmark::State& state)
+{
+    auto table = DealtTable(7);
+    for (auto _ : state)
+        HeadlessTable::Step(1);
+    benchmark::DoNotOptimize(table->engine->State());
+}
+BENCHMARK(BM_IdleFrameOfADealtTable)->Unit(benchmark::kMicrosecond);
+
+// A tap that moves a card (the engine's move, both piles laid out, the after-move frames), and its undo
+// outside the measurement.
+void BM_OneMoveIncludingLayouts(benchmark::State& state)
+{
+    auto table = DealtTable(11);
+    Common::Card* card = nullptr;
+    for (int c = 0; c < 10 && !card; ++c)
+        if (Common::Card* top = table->Column(c).TopCard(); top && table->engine->FindNearestTableau(*top, false))
+            card = top;
+    if (!card) {
+        state.SkipWithError("the deal has no move");
+        return;
+    }
+    for (auto _ : state) {
+        table->engine->OnClick(*card);
+        table->Settle();
+        state.PauseTiming();
+        table->Undo();
+        table->Settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OneMoveIncludingLayouts)->Unit(benchmark::kMicrosecond);
+
+} // namespace

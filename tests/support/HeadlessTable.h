@@ -1,0 +1,429 @@
+#pragma once
+// HeadlessTable: the Spider table as the game scene composes it, without a window. A temporary data folder,
+// the event hub with a trace, the touch input, the clock and counters, the camera fitter, the pile placer
+// and the card factory from the designer layout, and the Spider engine; a scripted pointer; frame stepping.
+//
+//   HeadlessTable table;                     // everything made, nothing dealt
+//   SpiderGameSettings::SetSuitCountMode(..) // settings before the table starts
+//   table.Start();                           // UI ready: piles and cards made (a saved game restored)
+//   table.Deal(DealType::Random); table.Settle();
+//   table.Tap(*table.Column(3).TopCard()); table.Settle();
+//
+// One table per test; it owns the host's global state (frame loop, clock, camera, audio output, data
+// folder) for its lifetime. Main thread only.
+#include "app/events/Communicator.h"
+#include "app/events/IHUDHandledEvents.h"
+#include "app/settings/SpiderGameSettings.h"
+#include "core/AudioPlayer.h"
+#include "core/Card.h"
+#include "core/Deck.h"
+#include "core/EngineFlags.h"
+#include "core/model/CardIndex.h"
+#include "core/model/Shuffler.h"
+#include "host/Audio.h"
+#include "host/Camera.h"
+#include "host/FrameLoop.h"
+#include "host/Input.h"
+#include "host/Routine.h"
+#include "host/SaveFile.h"
+#include "host/Scene.h"
+#include "host/Screen.h"
+#include "host/Tween.h"
+#include "host/headless/HeadlessBackend.h"
+#include "input/BackgroundBehaviour.h"
+#include "input/CameraFit.h"
+#include "input/CardCreator.h"
+#include "input/DeckPositionManager.h"
+#include "input/TableLayoutDesign.h"
+#include "input/TouchInput.h"
+#include "scoring/MovesCount.h"
+#include "scoring/ScoreSystem.h"
+#include "scoring/Timer.h"
+#include "spider/DealOneExtraDeck.h"
+#include "spider/SpiderCardEngine.h"
+#include "spider/SpiderFoundationDeck.h"
+
+#include <unistd.h>
+
+#include <any>
+#include <atomic>
+#include <cassert>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tindra::Spider::Testing {
+
+using Common::Card;
+using Common::CardEngineFlags;
+using Common::DealType;
+using Common::Deck;
+using Common::DeckType;
+using Common::GameState;
+
+// The HUD end of the hub: keeps what the HUD was told.
+class RecordingHud final : public Common::IHUDHandledEvents
+{
+  public:
+    void HandleGameStateChanged(GameState state) override { states.push_back(state); }
+    void HandleBackgroundClicked() override { ++backgroundClicks; }
+    void HandleAppstoreClosed() override {}
+    void HandleShowHintText(const std::vector<std::any>& parameters) override { hintTexts.push_back(parameters); }
+    void HandleScoreValueChanged(int score) override { scores.push_back(score); }
+    void HandleMovesCountChanged(int moves) override { movesCounts.push_back(moves); }
+    void HandleTimerValueChanged(float seconds) override { timerValues.push_back(seconds); }
+    void HandleTimeMovesChanged() override {}
+    void HandleShowWinWindow(const std::vector<std::any>& parameters) override { winWindows.push_back(parameters); }
+    void HandleClickOnDealerInIdle() override { ++dealerClicksInIdle; }
+    void HandleLeftHanded() override {}
+    void HandleStartPreviousGame() override { ++previousGamesStarted; }
+    void HandleInterstitialOpened() override {}
+    void HandleInterstitialClosed() override {}
+    void HandleInterstitialFailed() override {}
+
+    std::vector<GameState> states;
+    std::vector<int> scores, movesCounts;
+    std::vector<float> timerValues;
+    std::vector<std::vector<std::any>> hintTexts, winWindows;
+    int backgroundClicks = 0, dealerClicksInIdle = 0, previousGamesStarted = 0;
+};
+
+// Keeps the saved game in memory, one record per slot, and counts the writes.
+class MemorySavedGameStore final : public ISavedGameStore
+{
+  public:
+    void Write(const GameCardsState& state, bool forTest) override
+    {
+        (forTest ? test : game) = state;
+        ++writes;
+    }
+    std::optional<GameCardsState> Read(bool fromTest) override { return fromTest ? test : game; }
+    void Delete() override
+    {
+        game.reset();
+        ++deletes;
+    }
+
+    std::optional<GameCardsState> game, test;
+    int writes = 0, deletes = 0;
+};
+
+class RecordingStatistics final : public Common::IStatisticsRecorder
+{
+  public:
+    void SetSuitMode(Common::SuitCountMode value) override { mode = value; }
+    void UpdateWin(int score, float elapsed, int moves, int undos) override
+    {
+        wins.push_back({mode, score, elapsed, moves, undos});
+    }
+    void UpdateLose() override { losses.push_back(mode); }
+
+    struct Win
+    {
+        Common::SuitCountMode mode;
+        int score;
+        float elapsed;
+        int moves;
+        int undos;
+    };
+    Common::SuitCountMode mode = Common::SuitCountMode::OneSuit;
+    std::vector<Win> wins;
+    std::vector<Common::SuitCountMode> losses;
+};
+
+class RecordingAnalytics final : public IGameAnalytics
+{
+  public:
+    void LogEvent(const std::string&, const std::string& name, const std::map<std::string, std::string>& parameters,
+                  std::optional<float> valueToSum) override
+    {
+        events.push_back({name, parameters, valueToSum});
+    }
+    void LogLevelAchieved(int level) override { levels.push_back(level); }
+
+    struct Event
+    {
+        std::string name;
+        std::map<std::string, std::string> parameters;
+        std::optional<float> valueToSum;
+    };
+    std::vector<Event> events;
+    std::vector<int> levels;
+};
+
+class HeadlessTable
+{
+  public:
+    static constexpr float Frame = Host::HeadlessBackend::FrameSeconds;
+
+    struct Options
+    {
+        bool animationDisabled = false; // the engine-wide switch, also stored as the setting
+        uint64_t seed = 12345;          // the shuffler's seed
+        int screenWidth = 1080, screenHeight = 1920;
+    };
+
+    HeadlessTable() : HeadlessTable(Options{}) {}
+    explicit HeadlessTable(Options options) : _options(options)
+    {
+        Host::FrameLoop::ResetAll();
+        Host::Input::Reset();
+        Host::FrameLoop::SetBackend(&backend);
+        Host::Screen::SetSize(options.screenWidth, options.screenHeight);
+        static std::atomic<int> tables{0};
+        _folder = std::filesystem::temp_directory_path() /
+                  ("headless-table-" + std::to_string(::getpid()) + "-" + std::to_string(tables++));
+        std::filesystem::remove_all(_folder);
+        std::filesystem::create_directories(_folder);
+        Host::SaveFiles::SetDataFolder(_folder);
+        Host::SaveFiles::SetSync(false);
+        audio = std::make_shared<Host::RecordingAudioOutput>();
+        Host::Audio::SetOutput(audio);
+        Common::Shuffler::SetSeed(options.seed);
+        ResetFlags();
+        Common::AudioPlayer::Instance().Start();
+        // Stored before the hub exists, so that no receiver is asked to follow it yet.
+        SpiderGameSettings::SetIsAnimationDisabled(options.animationDisabled);
+
+        std::optional<Common::TableLayoutDesign> loaded =
+            Common::LoadTableLayoutDesign(Common::DefaultTableLayoutFile());
+        assert(loaded && "the designer layout must load: assets/designer/layout.json");
+        design = std::move(*loaded);
+
+        Common::Communicator::SetInstance(&hub);
+        hub.SetTraceObserver([this](const std::string& op, const std::vector<std::string>& args) {
+            std::string line = op;
+            for (const std::string& arg : args)
+                line += " " + arg;
+            trace.push_back(std::move(line));
+        });
+
+        // Frame components run in the order they are made: touch input, then the clock, then the camera.
+        touchInput = std::make_unique<Common::TouchInput>(design.touchInput, &hub);
+        timer = std::make_unique<Common::Timer>(&hub);
+        camera = std::make_unique<Common::CameraFit>(design.camera, &hub);
+        camera->SetServicesReadyQuery([] { return true; });
+        placer = std::make_unique<Common::DeckPositionManager>(design.decks);
+        creator = std::make_unique<Common::CardCreator>(design.cards);
+        background = std::make_unique<Common::BackgroundBehaviour>(design.background);
+    }
+
+    ~HeadlessTable()
+    {
+        engine.reset();
+        creator.reset();
+        background.reset();
+        camera.reset();
+        timer.reset();
+        touchInput.reset();
+        if (Common::Communicator::Instance() == &hub)
+            Common::Communicator::SetInstance(nullptr);
+        Host::FrameLoop::ResetAll();
+        Host::FrameLoop::SetBackend(nullptr);
+        Host::SaveFiles::DropAll();
+        std::error_code ignored;
+        std::filesystem::remove_all(_folder, ignored);
+        ResetFlags();
+    }
+
+    HeadlessTable(const HeadlessTable&) = delete;
+    HeadlessTable& operator=(const HeadlessTable&) = delete;
+
+    static void ResetFlags()
+    {
+        CardEngineFlags::IsCardAnimated = false;
+        CardEngineFlags::AnimationDisabled = false;
+        CardEngineFlags::IsAutocompleteRunning = false;
+        Card::IsDragNow = false;
+        Deck::UpdatesDisabled = false;
+    }
+
+    // The engine's scene from the designer layout; tests may change it before Start().
+    SpiderCardEngine::Scene MakeScene()
+    {
+        const auto& piles = design.piles;
+        SpiderCardEngine::Scene scene;
+        Common::CardEngine::Scene& base = scene.base;
+        base.cameraFit = camera.get();
+        base.previousDealCardsOrder = design.engine.defaultDealOrder;
+        base.cardCreator = creator.get();
+        base.columnTemplate = [column = piles.column] { return std::make_unique<Deck>(column); };
+        base.deckPositionManager = placer.get();
+        base.dealer = std::make_unique<Deck>(piles.dealer);
+        base.timer = timer.get();
+        base.playStackVerticalSpace = design.engine.playStackVerticalSpace;
+        base.playMinVerticalSpace = design.engine.playMinVerticalSpace;
+        base.bottomStackOffset = design.engine.bottomStackOffset;
+        base.cellTemplate = [cell = piles.cell] { return std::make_unique<SpiderFoundationDeck>(cell); };
+        base.foundationCellsCount = design.engine.foundationCellsCount;
+        base.tableauCellsCount = design.engine.tableauCellsCount;
+        base.scoreSystem = std::make_unique<Common::ScoreSystem>(&hub);
+        base.movesCount = std::make_unique<Common::MovesCount>(&hub);
+        base.hub = &hub;
+        base.statistics = &statistics;
+        base.hintHighlightPicture = design.engine.hintHighlightPicture;
+        base.hintHighlightSize = design.engine.hintHighlightSize;
+        scene.extraDealerTemplate = [stock = piles.stock] { return std::make_unique<DealOneExtraDeck>(stock); };
+        scene.foundationPlaceHolderPicture = design.engine.foundationPlaceHolderPicture;
+        scene.foundationPlaceHolderSize = design.engine.foundationPlaceHolderSize;
+        scene.foundationSpiderLandscapeScale = design.engine.foundationSpiderLandscapeScale;
+        scene.foundationSpiderPortraitScale = design.engine.foundationSpiderPortraitScale;
+        scene.savedGame = &savedGame;
+        scene.analytics = &analytics;
+        return scene;
+    }
+
+    // Makes the engine (unless a test made it from its own scene), lets the camera fit, and raises UI ready.
+    void Start() { Start(MakeScene()); }
+    void Start(SpiderCardEngine::Scene scene)
+    {
+        engine = std::make_unique<SpiderCardEngine>(std::move(scene));
+        engine->Start();
+        hub.Init(&hud);
+        Step(1);
+        hub.UIReady();
+        Settle();
+    }
+
+    // --- frames ---
+    static void Step(int frames = 1) { Host::HeadlessBackend::StepFrames(frames); }
+    static void Seconds(float seconds) { Host::HeadlessBackend::StepSeconds(seconds); }
+
+    // Whether the table is at rest: no engine routine, no pending move work, no card animation, no tween
+    // and no routine anywhere waiting to run.
+    bool AtRest() const
+    {
+        return !engine->IsBusy() && !engine->HasPendingMoveWork() && !CardEngineFlags::IsCardAnimated &&
+               !Card::IsDragNow && backend.PendingEvents() == 0 && Host::Tweens::ActiveTweenCount() == 0 &&
+               Host::RoutineScheduler::RunningCount() == 0;
+    }
+    // Runs frames until the table is at rest, at most `maxSeconds` of game time; false when it never was.
+    bool Settle(float maxSeconds = 120.f)
+    {
+        for (int frame = 0; frame < int(maxSeconds / Frame); ++frame) {
+            if (AtRest())
+                return true;
+            Step(1);
+        }
+        return AtRest();
+    }
+
+    // --- the hub, as the HUD and windows raise it ---
+    void Deal(DealType dealType) { hub.Play(dealType); }
+    void Undo() { hub.Undo(); }
+    void Redo() { hub.Redo(); }
+
+    // --- the pointer (world units) ---
+    // Where a press lands on the card and not on the one lying over it: the middle of its visible strip.
+    static Host::Vec3 GrabPoint(const Card& card)
+    {
+        const Host::Vec3 center = card.GetNode().Position();
+        const Deck* deck = card.Deck();
+        const int index = card.IndexInDeck();
+        if (!deck || index < 0 || index + 1 >= deck->CardsCount())
+            return center;
+        const float halfHeight = card.Size().y * 0.5f;
+        const float gap = center.y - deck->GetCardAtIndex(index + 1)->GetNode().Position().y;
+        return center + Host::Vec3{0, halfHeight - gap * 0.5f, 0};
+    }
+    // Press and release on the card; false when the press would reach another object.
+    bool Tap(const Card& card)
+    {
+        const Host::Vec3 at = GrabPoint(card);
+        if (TopmostReceiver(at) != &card)
+            return false;
+        backend.Press(at.XY());
+        backend.Release(at.XY());
+        Step(3);
+        return true;
+    }
+    bool TapPile(const Deck& deck)
+    {
+        const Host::Vec3 at = deck.Position();
+        if (TopmostReceiver(at) != &deck)
+            return false;
+        backend.Press(at.XY());
+        backend.Release(at.XY());
+        Step(3);
+        return true;
+    }
+    // The topmost stock card, where a player taps to deal a row; false when the stock is empty.
+    bool TapStock()
+    {
+        for (Deck* pile : engine->ExtraDeals())
+            if (Card* top = pile->TopCard())
+                return Tap(*top);
+        return false;
+    }
+    // Presses on the card, moves in `steps` steps until the card lies on the target's drop point (its top
+    // card, or the pile itself when empty), and releases there.
+    bool Drag(const Card& card, const Deck& target, int steps = 8)
+    {
+        const Host::Vec3 grab = GrabPoint(card);
+        if (TopmostReceiver(grab) != &card)
+            return false;
+        const Host::Vec3 offset = grab - card.GetNode().Position();
+        const Host::Vec3 drop =
+            (target.HasCards() ? target.TopCard()->GetNode().Position() : target.Position()) + offset;
+        backend.Press(grab.XY());
+        for (int i = 1; i <= steps; ++i)
+            backend.Move(Host::Vec3::Lerp(grab, drop, float(i) / float(steps)).XY());
+        backend.Release(drop.XY());
+        Step(steps + 3);
+        return true;
+    }
+    static const Host::ITouchInput* TopmostReceiver(Host::Vec3 at)
+    {
+        const Host::BoxCollider* collider = Host::Scene::QueryTopmost(at.XY());
+        return collider ? collider->Receiver : nullptr;
+    }
+
+    // --- queries ---
+    Deck& Column(int index) const { return *engine->TableauCells()[size_t(index)]; }
+    Deck& Cell(int index) const { return *engine->FoundationCells()[size_t(index)]; }
+    Deck& Stock(int index) const { return *engine->ExtraDeals()[size_t(index)]; }
+    Deck& Dealer() const { return engine->Dealer(); }
+    Card& CardById(int id) const { return *creator->AllCards()[size_t(id)]; }
+    int Score() const { return engine->ScoreSystem().Score(); }
+    int Moves() const { return engine->MovesCount().Moves(); }
+    int CountSound(const std::string& name) const
+    {
+        int count = 0;
+        for (const Host::PlayedClip& clip : audio->Played)
+            count += clip.clip == name;
+        return count;
+    }
+    int CountTrace(const std::string& opPrefix) const
+    {
+        int count = 0;
+        for (const std::string& line : trace)
+            count += line.rfind(opPrefix, 0) == 0;
+        return count;
+    }
+
+    Common::TableLayoutDesign design;
+    Host::HeadlessBackend backend;
+    std::shared_ptr<Host::RecordingAudioOutput> audio;
+    Common::Communicator hub;
+    RecordingHud hud;
+    MemorySavedGameStore savedGame;
+    RecordingStatistics statistics;
+    RecordingAnalytics analytics;
+    std::vector<std::string> trace;
+    std::unique_ptr<Common::TouchInput> touchInput;
+    std::unique_ptr<Common::Timer> timer;
+    std::unique_ptr<Common::CameraFit> camera;
+    std::unique_ptr<Common::DeckPositionManager> placer;
+    std::unique_ptr<Common::CardCreator> creator;
+    std::unique_ptr<Common::BackgroundBehaviour> background;
+    std::unique_ptr<SpiderCardEngine> engine;
+
+  private:
+    Options _options;
+    std::filesystem::path _folder;
+};
+
+} // namespace Tindra::Spider::Testing
