@@ -1,0 +1,85 @@
+// Fuzz target for the statistics files: the input becomes the current statistics file, then the older
+// facility's file. Whatever the bytes, the statistics must load, the file must then say exactly what the
+// records in memory say (a relaunch reads the same records), and a win and a loss in every mode must be
+// recorded and read back. Any disagreement traps, so the fuzzer reports it like a crash.
+#include "host/Log.h"
+#include "host/SaveFile.h"
+#include "scoring/SpiderStatisticsManager.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace Tindra;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+const fs::path& Folder()
+{
+    static const fs::path folder = [] {
+        std::string pattern = (fs::temp_directory_path() / "statistics-fuzz-XXXXXX").string();
+        Check(::mkdtemp(pattern.data()) != nullptr);
+        Host::Log::SetEchoToStderr(false);
+        Host::SaveFiles::SetDataFolder(pattern);
+        Host::SaveFiles::SetSync(false); // the fuzzer checks contents, not durability
+        return fs::path(pattern);
+    }();
+    return folder;
+}
+
+bool SameRecords(const Spider::SpiderStatisticsManager& a, const Spider::SpiderStatisticsManager& b)
+{
+    return a.OneSuit() == b.OneSuit() && a.TwoSuits() == b.TwoSuits() && a.FourSuits() == b.FourSuits();
+}
+
+void RunWithFile(const std::string& fileName, const std::string& bytes)
+{
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(Folder(), ignored))
+        fs::remove_all(entry.path(), ignored);
+    Host::SaveFiles::DropAll();
+    std::ofstream(Folder() / fileName, std::ios::binary) << bytes;
+
+    Spider::SpiderStatisticsManager loaded;
+    loaded.Start();
+    for (auto mode : {Common::SuitCountMode::OneSuit, Common::SuitCountMode::TwoSuit, Common::SuitCountMode::FourSuit})
+        for (auto row = 0; row <= int(Spider::GameStatisticsType::StreakBest); ++row)
+            Check(!loaded.GetSuitStatistics(mode).ValueText(Spider::GameStatisticsType(row)).empty());
+
+    Host::SaveFiles::DropAll();
+    Spider::SpiderStatisticsManager reread;
+    reread.Start();
+    Check(SameRecords(loaded, reread));
+
+    for (auto mode :
+         {Common::SuitCountMode::OneSuit, Common::SuitCountMode::TwoSuit, Common::SuitCountMode::FourSuit}) {
+        reread.SetSuitMode(mode);
+        const int32_t wins = reread.GetSuitStatistics(mode).TotalWins();
+        reread.UpdateWin(1000, 120.5f, 150, 0);
+        Check(wins == INT32_MAX || reread.GetSuitStatistics(mode).TotalWins() == wins + 1);
+        reread.UpdateLose();
+    }
+    Host::SaveFiles::DropAll();
+    Spider::SpiderStatisticsManager after;
+    after.Start();
+    Check(SameRecords(reread, after));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    RunWithFile("ksf" + std::string(Spider::SpiderStatisticsManager::DefaultFileName), bytes);
+    RunWithFile(Spider::SpiderStatisticsManager::DefaultFileName, bytes);
+    return 0;
+}
