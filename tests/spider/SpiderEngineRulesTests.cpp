@@ -456,6 +456,7 @@ TEST_F(SpiderRules, TheLastRunWinsAddsTheBonusAndOpensTheWinWindowOnce)
     EXPECT_FALSE(Engine().GetMover().HasHistory());
     EXPECT_EQ(hints.tapToContinue, 1);
     EXPECT_EQ(table->analytics.events.back().name, "Random_Game_Win");
+    EXPECT_EQ(table->analytics.levels, std::vector<int>{0}) << "every win also reports level 0";
     EXPECT_EQ(table->Dealer().CardsCount(), 104) << "the cards land on the dealer pile";
 
     table->hub.CloseWinWindow();
