@@ -308,7 +308,12 @@ float Deck::CompressedCardSpacerY() const
     // the card it follows, which the nominal (longer) step yields in the per-card choice.
     if (movable <= 1)
         return _cardSpacerY;
-    return -(shortLength + _maxCardsSpace) / float(movable - 1);
+    const float step = -(shortLength + _maxCardsSpace) / float(movable - 1);
+    // When the short steps alone nearly fill the room, the share would stack the movable cards or even
+    // fan them upward; compressing cannot help such a column, so it keeps its normal fan.
+    if (step < _faceDownCardSpacerY)
+        return step;
+    return FittedCardSpacerY();
 }
 
 void Deck::LayOutCards(bool instant, const LayoutOptions& options)

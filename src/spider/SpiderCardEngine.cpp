@@ -55,7 +55,12 @@ SpiderCardEngine::SpiderCardEngine(Scene scene)
 {
     if (!_extraDealerTemplate)
         _extraDealerTemplate = [] {
-            return std::make_unique<DealOneExtraDeck>(Common::DeckTemplate{"ExtraDeal", {}, "pile/stock"});
+        {
+            Common::DeckTemplate stock{"ExtraDeal", {}, "pile/stock"};
+            // Stock pile k draws its cards from -1000 × k: its frame must lie below the last pile's cards.
+            stock.FrameSortingOrder = -5000;
+            return std::make_unique<DealOneExtraDeck>(stock);
+        }
         };
 
     _foundationPlaceHolder.SetParent(&CardEngine::EngineNode(), false);

@@ -234,6 +234,11 @@ Host::Routine SpiderCardEngine::AfterMoveRoutine(std::shared_ptr<Move> move)
     co_await Host::NextFrame();
     if (State() == GameState::PlayWinAnimation || State() == GameState::Win)
         co_return;
+    // A new deal asked for while this move still flew has taken the table over: saving now would store a
+    // table that is being gathered and dealt, which a relaunch would restore as an empty game. The deal
+    // writes its own save when it ends.
+    if (State() == GameState::Dealing)
+        co_return;
     CalculateDragableCards();
     SaveGameCardState(false);
     CheckWin();

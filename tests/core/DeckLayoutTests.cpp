@@ -127,7 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Face-down (0.18) and dimmed (0.2) cards keep their short steps; four movable steps share the rest.
         CompressedCase{"MovableCardsShareTheRoom", 4, 6, 5, 3.f, -(3.f - 0.72f - 1.2f) / 4.f, 3.f},
         // One movable card: nothing to share, every step is the short step of the card it follows.
-        CompressedCase{"OnlyShortStepsWithOneMovableCard", 4, 10, 1, 2.f, -0.5f, 0.72f + 2.0f}),
+        CompressedCase{"OnlyShortStepsWithOneMovableCard", 4, 10, 1, 2.f, -0.5f, 0.72f + 2.0f},
+        // Ten dimmed steps (2.0) alone overflow the room of 1.8: sharing the rest would fan the two movable
+        // cards 0.2 upward, so the column keeps its normal, uniform fan of 1.8 / 11.
+        CompressedCase{"ShortStepsAloneOverflowKeepTheNormalFan", 0, 10, 2, 1.8f, -1.8f / 11.f, 1.8f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CardTableTest, CompressOnColumnThatFitsLeavesItUncompressed)

@@ -229,6 +229,30 @@ TEST_F(SpiderRules, AMoveCompletingARunSendsItHomeAndItsUndoBringsItBack)
     EXPECT_EQ(PositionOf(Engine().CaptureState()), before);
 }
 
+TEST_F(SpiderRules, ANewDealAskedForWhileARunFliesNeverSavesAHalfDealtTable)
+{
+    Put(With({{0, std::vector<std::string>{"?"} + SuitRun(CardSuit::Spades, 12, 1)}, {1, {"?", "AS"}}}));
+    ASSERT_TRUE(table->Tap(*table->Column(1).TopCard()));
+    Host::HeadlessBackend::StepSeconds(0.5f);
+    ASSERT_TRUE(CardEngineFlags::IsCardAnimated) << "the run is still flying";
+
+    table->Deal(DealType::Random);
+    const int writesBefore = table->savedGame.writes;
+    for (int frame = 0; frame < 60 * 20 && Engine().State() != GameState::Playing; ++frame) {
+        const int writes = table->savedGame.writes;
+        Host::HeadlessBackend::StepFrames(1);
+        if (table->savedGame.writes != writes) {
+            ASSERT_TRUE(table->savedGame.game.has_value());
+            EXPECT_EQ(table->savedGame.game->DealerModels().CardModelList().size(), 0u)
+                << "a save written while the table is dealt would come back as a half-dealt game";
+        }
+    }
+    ASSERT_TRUE(table->Settle());
+    EXPECT_EQ(Engine().State(), GameState::Playing);
+    EXPECT_GT(table->savedGame.writes, writesBefore) << "the deal saves the new game";
+    EXPECT_TRUE(table->savedGame.game->DealerModels().CardModelList().empty());
+}
+
 class StockRuns : public SpiderTableTest
 {
   protected:

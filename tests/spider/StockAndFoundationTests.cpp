@@ -5,8 +5,12 @@
 #include "core/Move.h"
 #include "core/Mover.h"
 #include "host/Clock.h"
+#include "input/TableLayoutDesign.h"
 #include "spider/DealOneExtraDeck.h"
 #include "spider/SpiderFoundationDeck.h"
+
+#include <algorithm>
+#include <climits>
 
 namespace Tindra::Spider {
 namespace {
@@ -89,6 +93,9 @@ TEST_P(RowDeal, EachColumnGetsOneCardTurnedUpAQuarterSecondAfterItLeft)
     EXPECT_FALSE(Stock(0).HasCards());
     EXPECT_EQ(ColumnAt(0).TopCard(), &formerTop);
     EXPECT_EQ(ColumnAt(9).TopCard(), &formerBottom);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(ColumnAt(i).TopCard()->SortingOrder(), 10000 + 20 * i)
+            << "column " << i << ": flies above every pile";
     EXPECT_TRUE(formerTop.IsFaceDown());
     Seconds(0.1f);
     EXPECT_FALSE(formerTop.IsFaceDown());
@@ -104,6 +111,7 @@ TEST_P(RowDeal, EachColumnGetsOneCardTurnedUpAQuarterSecondAfterItLeft)
         EXPECT_EQ(ColumnAt(i).CardsCount(), i == emptyColumn ? 1 : 2) << i;
         EXPECT_EQ(ColumnAt(i).TopCard()->Rank(), CardRank(i)) << i;
         EXPECT_FALSE(ColumnAt(i).TopCard()->IsFaceDown()) << i;
+        EXPECT_EQ(ColumnAt(i).TopCard()->SortingOrder(), 20 * (ColumnAt(i).CardsCount() - 1)) << "landed " << i;
     }
     if (emptyColumn >= 0) {
         Seconds(0.3f);
@@ -149,6 +157,30 @@ TEST_F(SpiderTable, WithAnimationsOffStockPileOneDrawsBelowStockPileZero)
         EXPECT_EQ(one[size_t(i)]->SortingOrder(), i * 20 - 1000);
     }
     EXPECT_LT(one.back()->SortingOrder(), zero.front()->SortingOrder());
+}
+
+TEST_F(SpiderTable, ShippedStockFramesLieUnderEveryStockCard)
+{
+    // The piles overlap in a fan, pile 0 on top; a frame drawn above a lower pile's cards would hide them,
+    // and an emptied pile 0 would cover most of pile 1.
+    const auto design = LoadTableLayoutDesign(DefaultTableLayoutFile());
+    ASSERT_TRUE(design);
+    CardEngineFlags::AnimationDisabled = true;
+    std::vector<std::unique_ptr<DealOneExtraDeck>> piles;
+    int lowestCard = INT_MAX, highestFrame = INT_MIN;
+    for (int k = 0; k < 5; ++k) {
+        auto pile = std::make_unique<DealOneExtraDeck>(design->piles.stock);
+        pile->SetType(DeckType::ExtraDeal);
+        pile->SetIndex(k);
+        pile->SetMaxCardsSpace(15.f);
+        for (Card* card : FillStock(*pile, PlainRow()))
+            lowestCard = std::min(lowestCard, card->SortingOrder());
+        ASSERT_NE(pile->Frame(), nullptr);
+        highestFrame = std::max({highestFrame, pile->Frame()->SortingOrder, pile->HighlightSprite().SortingOrder});
+        piles.push_back(std::move(pile));
+    }
+    EXPECT_EQ(lowestCard, -4000);
+    EXPECT_LT(highestFrame, lowestCard);
 }
 
 TEST_F(SpiderTable, StockCardsWaitForTheirDelayedUpdateBeforeTheyTakeTouches)
