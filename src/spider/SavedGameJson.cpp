@@ -1,0 +1,242 @@
+// The saved game's text written (SavedGameJsonReader.cpp reads it back).
+//
+// The text is appended directly instead of through a JSON document: the whole record, undo history
+// included, is written after every move, and a document of ten thousand moves costs more to build than the
+// text does. Cards, the bulk of the text, are formatted in one piece each.
+#include "spider/SavedGameJson.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+namespace Tindra::Spider {
+
+using Common::CardModel;
+using Common::DeckModel;
+using Common::Move;
+
+// --- writer -----------------------------------------------------------------------------------------------
+
+namespace {
+
+class TextWriter
+{
+public:
+    explicit TextWriter(std::string& out) : _out(out) {}
+
+    // Keys are the format's own names: plain ASCII, nothing to escape.
+    template <size_t N> TextWriter& Key(const char (&key)[N])
+    {
+        Separate();
+        _out.push_back('"');
+        _out.append(key, N - 1);
+        _out.append("\":", 2);
+        _afterKey = true;
+        return *this;
+    }
+    void Int(int64_t value)
+    {
+        Separate();
+        char buffer[24];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        _out.append(buffer, result.ptr);
+    }
+    void Bool(bool value)
+    {
+        Separate();
+        _out += value ? "true" : "false";
+    }
+    void Float(float value)
+    {
+        Separate();
+        _out += std::isfinite(value) ? FloatToJsonNumber(value) : std::string("0.0");
+    }
+    void Null()
+    {
+        Separate();
+        _out += "null";
+    }
+    // {"_suit":3,"_rank":12,"_isFaceDown":false,"_id":7}, formatted in a buffer and appended once.
+    void Card(const CardModel& card)
+    {
+        Separate();
+        char buffer[96];
+        char* at = buffer;
+        const auto put = [&](std::string_view text) {
+            std::memcpy(at, text.data(), text.size());
+            at += text.size();
+        };
+        const auto number = [&](int32_t value) { at = std::to_chars(at, buffer + sizeof buffer, value).ptr; };
+        put("{\"_suit\":");
+        number(int32_t(card.Suit()));
+        put(",\"_rank\":");
+        number(int32_t(card.Rank()));
+        put(card.IsFaceDown() ? ",\"_isFaceDown\":true,\"_id\":" : ",\"_isFaceDown\":false,\"_id\":");
+        number(card.Id());
+        put("}");
+        _out.append(buffer, at);
+    }
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
+
+private:
+    void Separate()
+    {
+        if (_afterKey)
+            _afterKey = false;
+        else if (_needComma)
+            _out += ',';
+        _needComma = true;
+    }
+    void Open(char bracket)
+    {
+        Separate();
+        _out += bracket;
+        _needComma = false;
+    }
+    void Close(char bracket)
+    {
+        _out += bracket;
+        _needComma = true;
+    }
+
+    std::string& _out;
+    bool _needComma = false;
+    bool _afterKey = false;
+};
+
+void WriteCards(TextWriter& w, const std::vector<CardModel>& cards)
+{
+    w.BeginArray();
+    for (const CardModel& card : cards)
+        w.Card(card);
+    w.EndArray();
+}
+
+void WriteList(TextWriter& w, const CardModelsList& list)
+{
+    w.BeginObject();
+    w.Key("_cardModelList");
+    WriteCards(w, list.CardModelList());
+    w.EndObject();
+}
+
+void WriteLists(TextWriter& w, const std::vector<CardModelsList>& lists)
+{
+    w.BeginArray();
+    for (const CardModelsList& list : lists)
+        WriteList(w, list);
+    w.EndArray();
+}
+
+void WriteDeck(TextWriter& w, const std::shared_ptr<DeckModel>& deck)
+{
+    if (!deck)
+    {
+        w.Null();
+        return;
+    }
+    w.BeginObject();
+    w.Key("_type").Int(int32_t(deck->Type()));
+    w.Key("_index").Int(deck->Index());
+    w.EndObject();
+}
+
+void WriteMove(TextWriter& w, const Move& move)
+{
+    w.BeginObject();
+    w.Key("Cards");
+    if (move.Cards)
+        WriteCards(w, *move.Cards);
+    else
+        WriteCards(w, {});
+    w.Key("SourceDeck");
+    WriteDeck(w, move.SourceDeck);
+    w.Key("TargetDeck");
+    WriteDeck(w, move.TargetDeck);
+    w.Key("CardIndex").Int(move.CardIndex);
+    w.Key("Type").Int(int32_t(move.Type));
+    w.Key("OldIndex").Int(move.OldIndex);
+    w.Key("IsOnFaceDownCard").Bool(move.IsOnFaceDownCard);
+    w.Key("IsWasWinStack").Bool(move.IsWasWinStack);
+    w.Key("WinStackDecks").BeginArray();
+    for (const std::shared_ptr<DeckModel>& deck : move.WinStackDecks)
+        WriteDeck(w, deck);
+    w.EndArray();
+    w.Key("IsWinStackOnFaceDownCardList").BeginArray();
+    for (int32_t value : move.IsWinStackOnFaceDownCardList)
+        w.Int(value);
+    w.EndArray();
+    w.EndObject();
+}
+
+} // namespace
+
+std::string FloatToJsonNumber(float value)
+{
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, result.ptr);
+    // A reader parses the decimal to a double and narrows it; in rare halfway cases that double rounding
+    // lands next to the float the shortest decimal names. The double's own shortest text is then exact.
+    if (float(std::strtod(text.c_str(), nullptr)) != value)
+    {
+        result = std::to_chars(buffer, buffer + sizeof buffer, double(value));
+        text.assign(buffer, result.ptr);
+    }
+    if (text.find_first_of(".eE") == std::string::npos)
+        text += ".0";
+    return text;
+}
+
+std::string WriteGameCardsStateJson(const GameCardsState& state)
+{
+    std::string out;
+    // About 60 bytes a card and 300 a move: one allocation for the usual record.
+    out.reserve(8192 + state.UndoHistory().size() * 320);
+    TextWriter w(out);
+    w.BeginObject();
+    w.Key("_foundationModels");
+    WriteLists(w, state.FoundationModels());
+    w.Key("_tableauModels");
+    WriteLists(w, state.TableauModels());
+    w.Key("_dealerModels");
+    WriteList(w, state.DealerModels());
+    w.Key("_extraDealerModels");
+    WriteLists(w, state.ExtraDealerModels());
+    w.Key("_suitCountMode").Int(int32_t(state.SuitCountMode()));
+    w.Key("_unrestrictedUndo").Bool(state.UnrestrictedUndo());
+    w.Key("_unrestrictedDeal").Bool(state.UnrestrictedDeal());
+    w.Key("_undoHistory").BeginArray();
+    for (const std::shared_ptr<Move>& move : state.UndoHistory())
+    {
+        if (move)
+            WriteMove(w, *move);
+        else
+            w.Null();
+    }
+    w.EndArray();
+    w.Key("_time").Float(state.Time());
+    w.Key("_score").Int(state.Score());
+    w.Key("_moves").Int(state.Moves());
+    w.Key("_dealType").Int(int32_t(state.DealType()));
+    const Klondike::DailyDeal& daily = state.DailyDeal();
+    w.Key("_dailyDeal").BeginObject();
+    w.Key("_day").Int(daily.Day());
+    w.Key("_month").Int(daily.Month());
+    w.Key("_year").Int(daily.Year());
+    w.Key("_cupProgress").Int(daily.CupProgress());
+    w.Key("_monthDaysCount").Int(daily.MonthDaysCount());
+    w.EndObject();
+    w.EndObject();
+    return out;
+}
+
+} // namespace Tindra::Spider

@@ -1,0 +1,144 @@
+#include "spider/SavedGameStore.h"
+
+#include "app/settings/GameSettings.h"
+#include "app/settings/SettingsResolver.h"
+#include "app/settings/SpiderGameSettings.h"
+#include "common/Constants.h"
+#include "host/Log.h"
+#include "host/SaveFile.h"
+#include "spider/SavedGameJson.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <system_error>
+
+namespace Tindra::Spider {
+
+namespace fs = std::filesystem;
+using Keys = Common::Constants::Settings;
+
+namespace {
+
+// "20240305T173000.123Z": sorts by time and holds no character a file system refuses.
+std::string FileStamp()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    ::gmtime_r(&seconds, &utc);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, int(millis));
+    return text;
+}
+
+// Written whole and flushed before the key is deleted, so the text exists somewhere at every instant.
+bool WriteCopy(const fs::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), std::streamsize(text.size()));
+    out.flush();
+    return bool(out);
+}
+
+} // namespace
+
+SavedGameStore::SavedGameStore(SavedGameTable shape, DealOrderSource dealOrder)
+    : _shape(std::move(shape)), _dealOrder(std::move(dealOrder))
+{
+}
+
+const char* SavedGameStore::KeyOf(bool testSlot)
+{
+    return testSlot ? Keys::TestGameCardsState : Keys::GameCardsState;
+}
+
+std::optional<std::vector<int32_t>> SavedGameStore::StoredDealOrder()
+{
+    return SpiderGameSettings::PreviousCardsOrder();
+}
+
+void SavedGameStore::Write(const GameCardsState& state, bool forTest)
+{
+    const std::string text = WriteGameCardsStateJson(state);
+    if (forTest)
+        Common::GameSettings::SetTestGameCardsState(text);
+    else
+        Common::GameSettings::SetGameCardsState(text);
+}
+
+std::optional<GameCardsState> SavedGameStore::Read(bool fromTest)
+{
+    const std::string text =
+        fromTest ? Common::GameSettings::TestGameCardsState() : Common::GameSettings::GameCardsState();
+    if (text.empty())
+        return std::nullopt;
+
+    GameCardsStateReading reading = ReadGameCardsStateJson(text);
+    if (!reading.state)
+    {
+        MoveAside(fromTest, text, reading.error);
+        return std::nullopt;
+    }
+
+    SavedGameTable table = _shape;
+    if (_dealOrder)
+        if (std::optional<std::vector<int32_t>> order = _dealOrder())
+            table.dealOrder = std::move(*order);
+    if (const std::string fault = FindSavedGameFault(*reading.state, table); !fault.empty())
+    {
+        MoveAside(fromTest, text, fault);
+        return std::nullopt;
+    }
+    return std::move(reading.state);
+}
+
+void SavedGameStore::Delete()
+{
+    Common::GameSettings::DeleteGameCardsState();
+}
+
+void SavedGameStore::MoveAside(bool testSlot, const std::string& text, const std::string& fault)
+{
+    const std::string key = KeyOf(testSlot);
+    const fs::path folder = Host::SaveFiles::DataFolder();
+    std::error_code folderError;
+    fs::create_directories(folder, folderError);
+    const std::string stem = key + ".corrupt-" + FileStamp();
+    fs::path target;
+    for (int attempt = 1; attempt < 100; ++attempt)
+    {
+        std::string name = stem;
+        if (attempt > 1)
+            name.append("-").append(std::to_string(attempt));
+        fs::path candidate = folder / name.append(".json");
+        std::error_code ignored;
+        if (!fs::exists(candidate, ignored))
+        {
+            target = std::move(candidate);
+            break;
+        }
+    }
+
+    _lastMovedAside.clear();
+    if (target.empty() || !WriteCopy(target, text))
+    {
+        // Kept under its key rather than lost: the next save replaces it, and until then a relaunch tries again.
+        Host::Log::Error("The saved game is not restored (" + fault + ") and could not be copied aside; it stays in \"" +
+                         key + "\" until the next save replaces it.");
+        return;
+    }
+    _lastMovedAside = target;
+    if (testSlot)
+        Common::SettingsResolver::DeleteSetting(key);
+    else
+        Common::GameSettings::DeleteGameCardsState();
+    Host::Log::Warning("The saved game is not restored (" + fault + "); its text was moved to " +
+                       target.filename().string() + " and the table waits for a deal.");
+}
+
+} // namespace Tindra::Spider
