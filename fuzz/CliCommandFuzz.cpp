@@ -1,0 +1,71 @@
+// Fuzz target for the headless driver: the input is a session's stdin, one command per line. Every line
+// must be answered with exactly one JSON object line whose "ok" is a bool, and a failed answer must say
+// why; the session must stay usable afterwards. Anything else traps, so the fuzzer reports it like a crash.
+// One session serves the whole run (its start-up costs many frames), so inputs also meet each other's
+// tables.
+#include "app/startup/CliSession.h"
+#include "host/Log.h"
+#include "host/SaveFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using Json = nlohmann::json;
+
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+// Lines per input: a long input still runs in bounded time.
+constexpr int MaxLines = 64;
+
+Tindra::Spider::CliSession& Session()
+{
+    static std::unique_ptr<Tindra::Spider::CliSession> session = [] {
+        Tindra::Host::Log::SetEchoToStderr(false);
+        Tindra::Host::SaveFiles::SetSync(false);
+        Tindra::Spider::CliOptions options;
+        options.app.seed = 1;
+        auto made = std::make_unique<Tindra::Spider::CliSession>(options);
+        Check(made->Start().empty());
+        return made;
+    }();
+    return *session;
+}
+
+void CheckAnswer(const std::string& answer)
+{
+    Check(answer.find('\n') == std::string::npos);
+    const Json parsed = Json::parse(answer, nullptr, false);
+    Check(parsed.is_object());
+    Check(parsed.contains("ok") && parsed["ok"].is_boolean());
+    if (!parsed["ok"].get<bool>())
+        Check(parsed.contains("error") && parsed["error"].is_string() && !parsed["error"].get<std::string>().empty());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Tindra::Spider::CliSession& session = Session();
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    size_t start = 0;
+    for (int line = 0; line < MaxLines && start <= input.size(); ++line) {
+        const size_t end = std::min(input.find('\n', start), input.size());
+        CheckAnswer(session.Handle(input.substr(start, end - start)));
+        start = end + 1;
+    }
+    // Whatever the input did, the table still answers.
+    const Json state = Json::parse(session.Handle("{\"cmd\":\"state\"}"), nullptr, false);
+    Check(state.is_object() && state.value("ok", false));
+    return 0;
+}

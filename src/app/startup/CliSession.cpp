@@ -1,0 +1,472 @@
+#include "app/startup/CliSession.h"
+
+#include "app/events/Communicator.h"
+#include "app/events/HubCommands.h"
+#include "app/settings/SettingsByKey.h"
+#include "app/startup/SpiderApp.h"
+#include "core/Card.h"
+#include "core/Deck.h"
+#include "host/FrameLoop.h"
+#include "host/Input.h"
+#include "host/Log.h"
+#include "host/Node.h"
+#include "host/Screen.h"
+#include "platform/WorkerTasks.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace Tindra::Spider {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+Json Error(const std::string& message)
+{
+    return Json{{"ok", false}, {"error", message}};
+}
+
+Json Ok()
+{
+    return Json{{"ok", true}};
+}
+
+std::optional<float> ParseFloat(const std::string& text)
+{
+    float value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// "L,T,R,B" of non-negative pixel sizes.
+std::optional<std::array<float, 4>> ParseInsets(const std::string& text)
+{
+    std::array<float, 4> insets{};
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t comma = text.find(',', start);
+        if ((i < 3) == (comma == std::string::npos))
+            return std::nullopt;
+        const auto value =
+            ParseFloat(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (!value || *value < 0)
+            return std::nullopt;
+        insets[size_t(i)] = *value;
+        start = comma + 1;
+    }
+    return insets;
+}
+
+std::optional<std::pair<int, int>> ParseScreen(const std::string& text)
+{
+    const size_t x = text.find('x');
+    if (x == std::string::npos)
+        return std::nullopt;
+    int width = 0, height = 0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const auto w = std::from_chars(begin, begin + x, width);
+    const auto h = std::from_chars(begin + x + 1, end, height);
+    if (w.ec != std::errc() || w.ptr != begin + x || h.ec != std::errc() || h.ptr != end || width < 1 || height < 1 ||
+        width > 16384 || height > 16384)
+        return std::nullopt;
+    return std::make_pair(width, height);
+}
+
+std::optional<double> Number(const Json& command, const char* key)
+{
+    const auto it = command.find(key);
+    if (it == command.end() || !it->is_number())
+        return std::nullopt;
+    const double value = it->get<double>();
+    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+} // namespace
+
+// --- options -------------------------------------------------------------------------------------------
+
+CliOptionsParse ParseCliOptions(const std::vector<std::string>& args)
+{
+    CliOptionsParse parse;
+    AppOptionsParse app = ParseAppOptions(args);
+    parse.options.app = std::move(app.options);
+    parse.error = app.error;
+    CliOptions& options = parse.options;
+    for (size_t i = 0; i < app.rest.size() && parse.error.empty(); ++i) {
+        std::string flag = app.rest[i];
+        std::optional<std::string> value;
+        if (const auto equals = flag.find('='); flag.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = flag.substr(equals + 1);
+            flag.resize(equals);
+        }
+        if (flag != "--screen" && flag != "--dpi" && flag != "--safe-area") {
+            parse.error = "unknown argument \"" + app.rest[i] + "\"";
+            break;
+        }
+        if (!value) {
+            if (i + 1 >= app.rest.size()) {
+                parse.error = flag + " needs a value";
+                break;
+            }
+            value = app.rest[++i];
+        }
+        if (flag == "--screen") {
+            const auto size = ParseScreen(*value);
+            if (!size)
+                parse.error = "--screen needs WIDTHxHEIGHT in pixels, not \"" + *value + "\"";
+            else
+                std::tie(options.screenWidthPixels, options.screenHeightPixels) = *size;
+        } else if (flag == "--dpi") {
+            options.dpi = ParseFloat(*value);
+            if (!options.dpi || *options.dpi <= 0)
+                parse.error = "--dpi needs a positive number, not \"" + *value + "\"";
+        } else {
+            options.safeAreaInsets = ParseInsets(*value);
+            if (!options.safeAreaInsets)
+                parse.error = "--safe-area needs L,T,R,B in pixels, not \"" + *value + "\"";
+        }
+    }
+    if (parse.error.empty() && options.safeAreaInsets) {
+        const auto& [left, top, right, bottom] = *options.safeAreaInsets;
+        if (left + right >= float(options.screenWidthPixels) || top + bottom >= float(options.screenHeightPixels))
+            parse.error = "--safe-area leaves no screen";
+    }
+    return parse;
+}
+
+// --- lifecycle -----------------------------------------------------------------------------------------
+
+CliSession::CliSession(CliOptions options) : _options(std::move(options))
+{
+    _dataFolder = _options.app.dataFolder;
+    if (_dataFolder.empty()) {
+        static std::atomic<int> sessions{0};
+        std::error_code ec;
+        _dataFolder = std::filesystem::temp_directory_path(ec) /
+                      ("spider-cli-" + std::to_string(::getpid()) + "-" + std::to_string(sessions++));
+        std::filesystem::remove_all(_dataFolder, ec);
+        _ownsDataFolder = true;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(_dataFolder, ec);
+    _options.app.dataFolder = _dataFolder;
+    _options.app.hubTrace = [this](const std::string& op, const std::vector<std::string>& args) {
+        if (_events.size() >= MaxTracedEvents) {
+            _eventsTruncated = true;
+            return;
+        }
+        _events.push_back({op, args});
+    };
+}
+
+CliSession::~CliSession()
+{
+    if (_app)
+        _app->Quit();
+    _app.reset();
+    Host::FrameLoop::SetBackend(nullptr);
+    if (_ownsDataFolder) {
+        Host::Log::SetFolder("");
+        std::error_code ec;
+        std::filesystem::remove_all(_dataFolder, ec);
+    }
+}
+
+std::string CliSession::Start()
+{
+    if (_app)
+        return {};
+    return Launch(_options.app);
+}
+
+std::string CliSession::Launch(AppOptions options)
+{
+    Host::FrameLoop::ResetAll();
+    Host::FrameLoop::SetBackend(&_backend);
+    Host::Screen::SetSize(_options.screenWidthPixels, _options.screenHeightPixels);
+    if (_options.dpi)
+        Host::Screen::SetDpi(*_options.dpi);
+    if (_options.safeAreaInsets) {
+        const auto& [left, top, right, bottom] = *_options.safeAreaInsets;
+        Host::Screen::SetSafeArea({left, bottom, float(_options.screenWidthPixels) - left - right,
+                                   float(_options.screenHeightPixels) - top - bottom});
+    }
+    _app = std::make_unique<SpiderApp>(std::move(options));
+    if (std::string error = _app->Launch(); !error.empty())
+        return error;
+    const int maxFrames = int(MaxLaunchSeconds / Host::HeadlessBackend::FrameSeconds);
+    for (int frame = 0; frame < maxFrames && !_app->IsGameReady(); ++frame) {
+        // The stand-ins answer from worker threads; waiting for them before each frame makes every run
+        // take the same frames.
+        Common::WorkerTasks::JoinAll();
+        Host::HeadlessBackend::StepFrames(1);
+        if (Host::FrameLoop::QuitRequestedByGame())
+            return "the game quit: " + Host::FrameLoop::QuitReason();
+    }
+    if (!_app->IsGameReady())
+        return "the game scene was not ready after " + std::to_string(int(MaxLaunchSeconds)) + " s";
+    return {};
+}
+
+// --- dispatch ------------------------------------------------------------------------------------------
+
+std::string CliSession::Handle(std::string_view line)
+{
+    Json answer;
+    try {
+        const Json command = Json::parse(line, nullptr, false);
+        if (command.is_discarded())
+            answer = Error("the line is not JSON");
+        else if (!command.is_object())
+            answer = Error("a command is a JSON object");
+        else if (const auto cmd = command.find("cmd"); cmd == command.end() || !cmd->is_string())
+            answer = Error("a command needs \"cmd\" with a name");
+        else if (!_app || !_app->IsGameReady())
+            answer = Error("the game is not running");
+        else
+            answer = Dispatch(command);
+    } catch (const std::exception& e) {
+        answer = Error(std::string("the command failed: ") + e.what());
+    }
+    // Invalid UTF-8 echoed back from the input must not make the answer itself fail.
+    return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json CliSession::Dispatch(const Json& command)
+{
+    const std::string cmd = command["cmd"].get<std::string>();
+    if (cmd == "state")
+        return State();
+    if (cmd == "set")
+        return Set(command);
+    if (cmd == "get")
+        return Get(command);
+    if (cmd == "hub")
+        return Hub(command);
+    if (cmd == "tap")
+        return Tap(command);
+    if (cmd == "drag")
+        return Drag(command);
+    if (cmd == "press" || cmd == "move" || cmd == "release")
+        return Pointer(cmd, command);
+    if (cmd == "advance")
+        return Advance(command);
+    if (cmd == "settle")
+        return Settle();
+    if (cmd == "events")
+        return Events();
+    if (cmd == "restart")
+        return Restart(false);
+    if (cmd == "kill")
+        return Restart(true);
+    return Error("unknown command \"" + cmd + "\"");
+}
+
+// --- commands ------------------------------------------------------------------------------------------
+
+Json CliSession::Set(const Json& command)
+{
+    const auto key = command.find("key");
+    const auto value = command.find("value");
+    if (key == command.end() || !key->is_string())
+        return Error("set needs \"key\"");
+    if (value == command.end())
+        return Error("set needs \"value\"");
+    if (const std::string error = Common::SettingsByKey::Set(key->get<std::string>(), value->dump()); !error.empty())
+        return Error(error);
+    return Ok();
+}
+
+Json CliSession::Get(const Json& command)
+{
+    const auto key = command.find("key");
+    if (key == command.end() || !key->is_string())
+        return Error("get needs \"key\"");
+    const std::optional<std::string> value = Common::SettingsByKey::Get(key->get<std::string>());
+    if (!value)
+        return Error("unknown setting \"" + key->get<std::string>() + "\"");
+    Json answer = Ok();
+    answer["key"] = *key;
+    answer["value"] = Json::parse(*value, nullptr, false);
+    if (answer["value"].is_discarded())
+        answer["value"] = *value;
+    return answer;
+}
+
+Json CliSession::Hub(const Json& command)
+{
+    const auto op = command.find("op");
+    if (op == command.end() || !op->is_string())
+        return Error("hub needs \"op\"");
+    std::string args;
+    if (const auto it = command.find("args"); it != command.end()) {
+        if (!it->is_array())
+            return Error("\"args\" must be an array");
+        args = it->dump();
+    }
+    Common::Communicator* hub = Common::Communicator::Instance();
+    if (!hub)
+        return Error("there is no event hub");
+    const Common::HubCallResult result = Common::HubCommands::Raise(*hub, op->get<std::string>(), args);
+    if (!result.Ok)
+        return Error(result.Error);
+    Json answer = Ok();
+    if (!result.AnswerJson.empty())
+        answer["answer"] = Json::parse(result.AnswerJson, nullptr, false);
+    return answer;
+}
+
+Json CliSession::Tap(const Json& command)
+{
+    std::string error;
+    std::optional<Host::Vec2> at;
+    if (const auto card = command.find("card"); card != command.end()) {
+        const Common::Card* target = FindCard(*card, error);
+        if (!target)
+            return Error(error);
+        at = CardPressPoint(*target);
+        if (!at)
+            return Error("no part of card " + std::to_string(target->CardId()) + " can be pressed");
+    } else if (const auto pile = command.find("pile"); pile != command.end()) {
+        const Common::Deck* target = FindPile(*pile, error);
+        if (!target)
+            return Error(error);
+        at = PilePressPoint(*target);
+        if (!at)
+            return Error("no part of the pile can be pressed");
+    } else {
+        return Error("tap needs \"card\" or \"pile\"");
+    }
+    _backend.Press(*at);
+    _backend.Release(*at);
+    ApplyPointer();
+    return Ok();
+}
+
+Json CliSession::Drag(const Json& command)
+{
+    std::string error;
+    const auto cardId = command.find("card");
+    const auto to = command.find("to");
+    if (cardId == command.end() || to == command.end())
+        return Error("drag needs \"card\" and \"to\"");
+    const Common::Card* card = FindCard(*cardId, error);
+    if (!card)
+        return Error(error);
+    const Common::Deck* target = FindPile(*to, error);
+    if (!target)
+        return Error(error);
+    const std::optional<Host::Vec2> grab = CardPressPoint(*card);
+    if (!grab)
+        return Error("no part of card " + std::to_string(card->CardId()) + " can be pressed");
+
+    // The card keeps the offset at which it was taken, so it comes to lie on the drop point itself: the
+    // target's top card, or the pile's own place when it is empty.
+    const Host::Vec3 cardAt = card->GetNode().Position();
+    const Host::Vec2 offset{grab->x - cardAt.x, grab->y - cardAt.y};
+    const Host::Vec3 dropPoint = target->HasCards() ? target->TopCard()->GetNode().Position() : target->Position();
+    const Host::Vec2 drop{dropPoint.x + offset.x, dropPoint.y + offset.y};
+    constexpr int steps = 8;
+    _backend.Press(*grab);
+    for (int i = 1; i <= steps; ++i) {
+        const float t = float(i) / float(steps);
+        _backend.Move({grab->x + (drop.x - grab->x) * t, grab->y + (drop.y - grab->y) * t});
+    }
+    _backend.Release(drop);
+    ApplyPointer();
+    return Ok();
+}
+
+Json CliSession::Pointer(const std::string& kind, const Json& command)
+{
+    const std::optional<double> x = Number(command, "x");
+    const std::optional<double> y = Number(command, "y");
+    if (!x || !y)
+        return Error(kind + " needs numbers \"x\" and \"y\" (world units)");
+    constexpr double limit = 1e6; // far beyond any table, still exact as a float
+    if (std::abs(*x) > limit || std::abs(*y) > limit)
+        return Error(kind + ": the point lies too far off the table");
+    const Host::Vec2 at{float(*x), float(*y)};
+    if (kind == "press")
+        _backend.Press(at);
+    else if (kind == "move")
+        _backend.Move(at);
+    else
+        _backend.Release(at);
+    ApplyPointer();
+    return Ok();
+}
+
+Json CliSession::Advance(const Json& command)
+{
+    const std::optional<double> seconds = Number(command, "seconds");
+    if (!seconds || *seconds < 0 || *seconds > MaxAdvanceSeconds)
+        return Error("advance needs \"seconds\" from 0 to " + std::to_string(int(MaxAdvanceSeconds)));
+    Host::HeadlessBackend::StepSeconds(float(*seconds));
+    return Ok();
+}
+
+Json CliSession::Settle()
+{
+    const int maxFrames = int(MaxSettleSeconds / Host::HeadlessBackend::FrameSeconds);
+    int frames = 0;
+    while (frames < maxFrames && !AtRest()) {
+        Host::HeadlessBackend::StepFrames(1);
+        ++frames;
+    }
+    Json answer = Ok();
+    answer["settled"] = AtRest();
+    answer["frames"] = frames;
+    return answer;
+}
+
+Json CliSession::Events()
+{
+    Json events = Json::array();
+    for (const Traced& traced : _events) {
+        Json args = Json::array();
+        for (const std::string& arg : traced.args) {
+            Json value = Json::parse(arg, nullptr, false);
+            args.push_back(value.is_discarded() ? Json(arg) : value);
+        }
+        events.push_back(Json{{"op", traced.op}, {"args", std::move(args)}});
+    }
+    _events.clear();
+    Json answer = Ok();
+    answer["events"] = std::move(events);
+    if (_eventsTruncated)
+        answer["truncated"] = true;
+    _eventsTruncated = false;
+    return answer;
+}
+
+Json CliSession::Restart(bool crash)
+{
+    if (crash)
+        _app->Kill();
+    else
+        _app->Quit();
+    AppOptions options = _options.app;
+    // The stored settings carry over as the player left them; the launch flags applied once.
+    options.settings.clear();
+    if (const std::string error = Launch(std::move(options)); !error.empty())
+        return Error("the relaunch failed: " + error);
+    return Ok();
+}
+
+void CliSession::ApplyPointer()
+{
+    // One queued pointer event lands per frame.
+    const int frames = _backend.PendingEvents() + 1;
+    Host::HeadlessBackend::StepFrames(frames);
+}
+
+} // namespace Tindra::Spider

@@ -1,0 +1,237 @@
+#include "app/startup/SpiderApp.h"
+
+#include "app/events/Communicator.h"
+#include "app/settings/SettingsByKey.h"
+#include "app/startup/EntryPoint.h"
+#include "app/startup/ServiceManager.h"
+#include "app/startup/SplashScene.h"
+#include "core/Card.h"
+#include "core/Deck.h"
+#include "core/EngineFlags.h"
+#include "core/model/Shuffler.h"
+#include "daily/store/DailyClock.h"
+#include "daily/store/DailyDealManager.h"
+#include "host/FrameLoop.h"
+#include "host/Localization.h"
+#include "host/Log.h"
+#include "host/SaveFile.h"
+#include "platform/OstrelSdk.h"
+#include "platform/WorkerTasks.h"
+#include "spider/HintType.h"
+#include "spider/SpiderCardEngine.h"
+#include "ui/UIManagerNew.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <system_error>
+
+namespace Tindra::Spider {
+
+namespace {
+
+// Process-wide flags that a crashed run may have left set; a fresh process starts with them clear.
+void ClearEngineFlags()
+{
+    Common::CardEngineFlags::IsCardAnimated = false;
+    Common::CardEngineFlags::AnimationDisabled = false;
+    Common::CardEngineFlags::IsAutocompleteRunning = false;
+    Common::Card::IsDragNow = false;
+    Common::Deck::UpdatesDisabled = false;
+}
+
+std::filesystem::path MakeScratchFolder()
+{
+    static std::atomic<int> counter{0};
+    std::error_code ec;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path(ec) /
+        ("spider-discard-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(folder, ec);
+    return folder;
+}
+
+} // namespace
+
+SpiderApp::SpiderApp(AppOptions options) : _options(std::move(options)) {}
+
+SpiderApp::~SpiderApp()
+{
+    Quit();
+}
+
+std::string SpiderApp::Launch()
+{
+    if (_launched)
+        return {};
+    ClearEngineFlags();
+    Common::ServiceManager::ResetRunFlags();
+    Common::OstrelSdk::Instance().Reset();
+
+    Host::SaveFiles::SetDataFolder(_options.dataFolder);
+    Host::Log::SetFolder(_options.dataFolder.string());
+    Host::Localization::SetFolder((_options.assetsFolder / "i18n").string());
+    if (_options.seed)
+        Common::Shuffler::SetSeed(*_options.seed);
+    if (_options.today)
+        Klondike::DailyClock::SetToday(_options.today);
+
+    for (const auto& [key, value] : _options.settings)
+        if (const std::string error = Common::SettingsByKey::Set(key, value); !error.empty())
+            return "--set " + key + ": " + error;
+
+    // A missing layout is the asset check's to report; an unusable one stops the game scene from loading.
+    _gameDesign = GameScene::LoadDesign(_options.assetsFolder);
+
+    Common::ServiceManager::Design services;
+    if (auto profile = Common::LoadProjectProfile(_options.assetsFolder / "designer" / "profile.json"))
+        services.profile = std::move(*profile);
+    services.resourcesFolder = _options.assetsFolder / "designer";
+    services.localClock = [] {
+        // The reminders follow the day the daily deals see, which --today may fix, at the real time of day.
+        using namespace std::chrono;
+        const local_seconds now = Common::NotificationsManager::SystemLocalNow();
+        return local_days(Klondike::DailyClock::Today()) + (now - floor<days>(now));
+    };
+    services.onHubCreated = [trace = _options.hubTrace](Common::Communicator& hub) {
+        hub.SetTraceValueFormatter([](const std::any& value) -> std::optional<std::string> {
+            if (const auto* type = std::any_cast<HintType>(&value))
+                return "\"" + std::string(Common::NameOf(*type)) + "\"";
+            return std::nullopt;
+        });
+        if (trace)
+            hub.SetTraceObserver(trace);
+    };
+    services.linkOpener = _options.linkOpener;
+    services.shareHandler = _options.shareHandler;
+    Common::SceneTemplates::Register(Common::ServiceManager::TemplateName,
+                                     [services] { return std::make_unique<Common::ServiceManager>(services); });
+
+    _launched = true;
+    _activeScene = 0;
+    Common::SceneObjects::Create<Common::ServiceManager>(services);
+    Tindra::UI::SplashScreenWindow::Design splash;
+    splash.splashScreenDelaySeconds = _options.splashDelaySeconds;
+    if (_gameDesign)
+        splash.cardBackSprites = _gameDesign->table.cards.cardBackSprites;
+    _splash = Common::SceneObjects::Create<SplashScene>(splash, *this);
+    Common::EntryPoint::Design entry{_options.assetsFolder, Common::AssetCheck::RequiredAssets()};
+    entry.requiredAssets.insert(entry.requiredAssets.end(), _options.extraRequiredAssets.begin(),
+                                _options.extraRequiredAssets.end());
+    Common::SceneObjects::Create<Common::EntryPoint>(entry);
+    StartRoutine(SceneActivationRoutine());
+    return {};
+}
+
+void SpiderApp::LoadSceneAsync(int buildIndex)
+{
+    // Scenes are built in code when they activate, so loading ahead has nothing to do.
+    _loadingScene = buildIndex;
+}
+
+float SpiderApp::LoadProgress() const
+{
+    if (_loadingScene < 0)
+        return 0.f;
+    return _loadingScene == _activeScene ? 1.f : 0.9f;
+}
+
+void SpiderApp::AllowSceneActivation()
+{
+    if (_loadingScene >= 0)
+        _activationAllowed = true;
+}
+
+Host::Routine SpiderApp::SceneActivationRoutine()
+{
+    co_await Host::WaitUntil([this] { return _activationAllowed; });
+    _activationAllowed = false;
+    LoadScene(_loadingScene);
+}
+
+void SpiderApp::LoadScene(int buildIndex)
+{
+    if (buildIndex != Tindra::UI::SplashScreenWindow::GameSceneBuildIndex) {
+        Host::Log::Error("there is no scene " + std::to_string(buildIndex) + " to load");
+        return;
+    }
+    if (!_gameDesign) {
+        Host::FrameLoop::RequestQuit("designer/layout.json cannot be used");
+        return;
+    }
+    Common::SceneObjects::UnloadScene();
+    _splash = nullptr;
+    _game = nullptr;
+    _activeScene = buildIndex;
+    _loadingScene = buildIndex;
+    _game = Common::SceneObjects::Create<GameScene>(*_gameDesign);
+    Common::SceneObjects::Create<Common::EntryPoint>(Common::EntryPoint::Design{_options.assetsFolder, {}});
+}
+
+bool SpiderApp::IsGameReady() const
+{
+    return _game && _game->Windows().IsInit() && _game->Engine().IsUIReady();
+}
+
+void SpiderApp::OnApplicationPause(bool paused)
+{
+    if (Common::NotificationsManager* notifications = Common::ServiceManager::NotificationsManager())
+        notifications->OnApplicationPause(paused);
+    if (_game)
+        _game->Touch().OnApplicationPause(paused);
+}
+
+void SpiderApp::TearDown()
+{
+    StopAllRoutines();
+    // The service manager goes first: its TrySaveStatistics needs the engine and the statistics alive.
+    if (Common::ServiceManager* services = Common::ServiceManager::Existing())
+        Common::SceneObjects::Destroy(services);
+    Common::SceneObjects::UnloadScene();
+    Common::SceneObjects::DestroyPersistent();
+    _splash = nullptr;
+    _game = nullptr;
+    Klondike::DailyDealManager::DestroyInstance();
+    Common::WorkerTasks::JoinAll();
+    Common::SceneTemplates::Unregister(Common::ServiceManager::TemplateName);
+    _launched = false;
+    _activeScene = -1;
+    _loadingScene = -1;
+    _activationAllowed = false;
+}
+
+void SpiderApp::Quit()
+{
+    if (!_launched)
+        return;
+    TearDown();
+    Host::FrameLoop::ResetAll();
+    ClearEngineFlags();
+}
+
+void SpiderApp::Kill()
+{
+    if (!_launched)
+        return;
+    // Nothing of this run may resume or be handed over once it is dropped.
+    Common::WorkerTasks::JoinAll();
+    Host::FrameLoop::ResetAll();
+    // The destructors below would write (a pending win, a last statistics record): a crash writes nothing,
+    // so their writes go to a folder that is thrown away.
+    const std::filesystem::path scratch = MakeScratchFolder();
+    Host::SaveFiles::SetDataFolder(scratch);
+    Host::Log::SetFolder(scratch.string());
+    // Nor is anything they raise seen: for an observer the app simply stopped.
+    if (Common::Communicator* hub = Common::Communicator::Instance())
+        hub->SetTraceObserver({});
+    TearDown();
+    Host::FrameLoop::ResetAll();
+    Host::SaveFiles::DropAll();
+    Host::SaveFiles::SetDataFolder(_options.dataFolder);
+    Host::Log::SetFolder(_options.dataFolder.string());
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    ClearEngineFlags();
+}
+
+} // namespace Tindra::Spider

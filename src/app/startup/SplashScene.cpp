@@ -1,0 +1,25 @@
+#include "app/startup/SplashScene.h"
+
+#include "app/startup/ServiceManager.h"
+#include "ui/UIManagerNew.h"
+
+namespace Tindra::Spider {
+
+SplashScene::SplashScene(Tindra::UI::SplashScreenWindow::Design design, Tindra::UI::ISceneLoader& loader)
+    : SceneObject("SplashScene")
+{
+    Tindra::UI::SplashScreenWindow::Services services;
+    services.crossPromo = [] { return Common::ServiceManager::CrossPromoController(); };
+    services.banner = [] { return Common::ServiceManager::BannerAdsController(); };
+    _splash = std::make_unique<Tindra::UI::SplashScreenWindow>(std::move(design), loader, std::move(services));
+    _windows =
+        std::make_unique<Tindra::UI::UIManagerNew>(std::vector<Tindra::UI::UIWindow*>{_splash.get()}, _splash.get());
+}
+
+SplashScene::~SplashScene()
+{
+    _windows.reset();
+    _splash.reset();
+}
+
+} // namespace Tindra::Spider
