@@ -2,6 +2,7 @@
 
 #include "host/Log.h"
 
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -25,6 +26,8 @@ Queue& Q()
     return *queue;
 }
 
+std::atomic<void (*)()> postListener{nullptr};
+
 } // namespace
 
 void MainThreadDispatcher::Post(std::function<void()> work)
@@ -32,8 +35,17 @@ void MainThreadDispatcher::Post(std::function<void()> work)
     if (!work)
         return;
     auto& q = Q();
-    std::lock_guard lock(q.mutex);
-    q.work.push_back(std::move(work));
+    {
+        std::lock_guard lock(q.mutex);
+        q.work.push_back(std::move(work));
+    }
+    if (auto listener = postListener.load())
+        listener();
+}
+
+void MainThreadDispatcher::SetPostListener(void (*listener)())
+{
+    postListener.store(listener);
 }
 
 int MainThreadDispatcher::Drain()

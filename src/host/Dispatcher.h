@@ -12,6 +12,10 @@ public:
     static int Drain();                           // main thread; runs what was posted, returns how many
     static int Pending();
     static void Clear(); // drops what was posted and not yet run (a fresh app)
+
+    // Called on the posting thread after every Post, so that a main loop asleep in its event wait wakes
+    // for the work (the window backend pushes an event; that is safe from any thread). Null: none.
+    static void SetPostListener(void (*listener)());
 };
 
 } // namespace Tindra::Host

@@ -35,6 +35,7 @@ struct LoopState
     IBackend* backend = nullptr;
     bool quit = false;
     std::string quitReason;
+    std::optional<double> requestedWake; // the earliest RequestWakeAt of the current frame
 };
 
 LoopState& L()
@@ -141,6 +142,7 @@ IBackend* FrameLoop::Backend()
 void FrameLoop::Step(float unscaledDeltaSeconds)
 {
     auto& l = L();
+    l.requestedWake.reset();
     // 1
     Time::Advance(unscaledDeltaSeconds);
     // 2
@@ -175,7 +177,25 @@ std::optional<double> FrameLoop::NextWakeUnscaledTime()
         return now; // paused tweens change nothing
     if (MainThreadDispatcher::Pending() > 0)
         return now;
-    return RoutineScheduler::NextWakeUnscaledTime();
+    std::optional<double> wake = RoutineScheduler::NextWakeUnscaledTime();
+    if (const auto& requested = L().requestedWake; requested && (!wake || *requested < *wake))
+        wake = std::max(*requested, now);
+    return wake;
+}
+
+void FrameLoop::RequestWakeAt(double unscaledTime)
+{
+    auto& requested = L().requestedWake;
+    if (!requested || unscaledTime < *requested)
+        requested = unscaledTime;
+}
+
+void FrameLoop::RequestWakeAtGameTime(double gameTime)
+{
+    if (Time::TimeScale() <= 0)
+        return; // only input can make game time move again
+    const double ahead = std::max(0.0, gameTime - Time::TimeSinceStart()) / Time::TimeScale();
+    RequestWakeAt(Time::UnscaledTimeSinceStart() + ahead);
 }
 
 void FrameLoop::RequestQuit(std::string reason)
@@ -220,6 +240,7 @@ void FrameLoop::ResetAll()
     Camera::Main() = Camera{};
     l.quit = false;
     l.quitReason.clear();
+    l.requestedWake.reset();
 }
 
 } // namespace Tindra::Host

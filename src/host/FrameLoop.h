@@ -52,14 +52,32 @@ public:
     static bool IsBusy();
     static std::optional<double> NextWakeUnscaledTime();
 
+    // A per-frame component's next deadline (the game clock's next whole second, the idle-hint moment),
+    // so that the idle loop wakes for it instead of polling. A request holds for the frame in which it is
+    // made and is dropped when the next frame starts: components that still wait ask again each frame.
+    static void RequestWakeAt(double unscaledTime);
+    // The same for a moment of game time; nothing is requested while game time stands still.
+    static void RequestWakeAtGameTime(double gameTime);
+
     // Requests the loop to stop at the end of the current frame (the asset check's failure path).
     static void RequestQuit(std::string reason);
     static bool QuitRequestedByGame();
     static const std::string& QuitReason();
 
+    // The frame rate the game asks of the host (the window loop's pacing); headless stepping ignores it.
+    static void SetTargetFrameRate(int framesPerSecond) { TargetFrameRateStorage() = framesPerSecond; }
+    static int TargetFrameRate() { return TargetFrameRateStorage(); }
+
     // Drops components, hooks, routines, tweens, queued dispatcher work and the quit request; resets the
     // clock, the input and the main camera (fresh app). The backend stays installed.
     static void ResetAll();
+
+private:
+    static int& TargetFrameRateStorage()
+    {
+        static int framesPerSecond = 60;
+        return framesPerSecond;
+    }
 };
 
 } // namespace Tindra::Host

@@ -123,6 +123,9 @@ void TouchInput::UpdateIdleTimer()
         if (Communicator* hub = Hub())
             hub->TouchTimePassed();
     }
+    // An idle window sleeps until the automatic hint is due.
+    if (!_isTouchTimePassed)
+        Host::FrameLoop::RequestWakeAtGameTime(_lastTouchTime + double(_waitTime));
 }
 
 ITouchInput* TouchInput::FindTouchInput(Vec3 position) const

@@ -41,6 +41,11 @@ void Timer::Tick(float frameSeconds)
 void Timer::Update()
 {
     Tick(Host::Time::DeltaTime());
+    // The clock on screen changes at whole seconds: an idle window sleeps until the next one.
+    if (_isRunning && std::isfinite(_elapsedTime)) {
+        const double elapsed = _elapsedTime;
+        Host::FrameLoop::RequestWakeAtGameTime(Host::Time::TimeSinceStart() + std::floor(elapsed) + 1 - elapsed);
+    }
 }
 
 } // namespace Tindra::Common

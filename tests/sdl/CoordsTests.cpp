@@ -5,6 +5,7 @@
 #include "host/sdl/SceneRenderer.h"
 #include "host/sdl/SdlCoords.h"
 #include "host/sdl/SdlOptions.h"
+#include "input/DeckPositionManager.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,44 @@ TEST(SdlCoords, DpiIsPerOutputPixel)
 {
     EXPECT_FLOAT_EQ(OutputPixelDpi(110, {450, 800, 450, 800}), 110);
     EXPECT_FLOAT_EQ(OutputPixelDpi(110, {450, 800, 900, 1600}), 220);
-    EXPECT_FLOAT_EQ(OutputPixelDpi(0, {450, 800, 450, 800}), 96) << "a display without a dpi counts as 96";
+    EXPECT_FLOAT_EQ(OutputPixelDpi(0, {450, 800, 450, 800}), DesktopPointDpi)
+        << "a display without a dpi counts as a desktop";
+}
+
+// A desktop window must be laid out as the device its shape and size in points stand for: the default
+// window as a phone, a window of a tablet's size as a tablet, whatever the pixel ratio.
+TEST(SdlCoords, DesktopWindowIsAPhoneOrATabletByItsSizeInPoints)
+{
+    struct Case
+    {
+        int widthPoints, heightPoints;
+        bool tablet;
+    };
+    const Case cases[] = {
+        {450, 800, false}, {800, 450, false}, {360, 640, false}, {1024, 1366, true}, {1366, 1024, true}, {768, 1024, true},
+    };
+    for (const Case& c : cases)
+        for (int ratio : {1, 2}) {
+            const WindowMetrics m{c.widthPoints, c.heightPoints, c.widthPoints * ratio, c.heightPoints * ratio};
+            Screen::SetSize(m.pixelsWidth, m.pixelsHeight);
+            Screen::SetDpi(OutputPixelDpi(DesktopPointDpi, m));
+            EXPECT_EQ(Common::DeckPositionManager::IsTabletScreen(), c.tablet)
+                << c.widthPoints << "x" << c.heightPoints << " points at ratio " << ratio;
+            EXPECT_EQ(Screen::IsLandscape(), c.widthPoints > c.heightPoints);
+        }
+    Screen::SetSize(1080, 1920);
+    Screen::SetDpi(440);
+}
+
+TEST(SdlCoords, WindowPointsRoundTripThroughScreenPixels)
+{
+    for (const WindowMetrics& m : {WindowMetrics{450, 800, 450, 800}, WindowMetrics{450, 800, 900, 1600},
+                                   WindowMetrics{400, 300, 1000, 600}})
+        for (Vec2 points : {Vec2{0, 0}, Vec2{10, 20}, Vec2{449, 799}, Vec2{123.5f, 77.25f}}) {
+            const Vec2 back = ScreenPixelsToWindowPoint(m, WindowPointToScreenPixels(m, points.x, points.y));
+            EXPECT_NEAR(back.x, points.x, 1e-3f) << m.pixelsWidth << "x" << m.pixelsHeight;
+            EXPECT_NEAR(back.y, points.y, 1e-3f) << m.pixelsWidth << "x" << m.pixelsHeight;
+        }
 }
 
 TEST(SdlCoords, SafeAreaInsetsBecomeARectFromTheBottomLeft)

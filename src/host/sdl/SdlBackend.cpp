@@ -1,6 +1,7 @@
 #include "host/sdl/SdlBackend.h"
 
 #include "host/Clock.h"
+#include "host/Dispatcher.h"
 #include "host/Input.h"
 #include "host/Log.h"
 #include "host/Scene.h"
@@ -16,6 +17,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 
@@ -40,6 +42,40 @@ Touch* FindFinger(std::vector<Touch>& touches, int id)
 int FingerId(SDL_FingerID id)
 {
     return int(id & 0x7fffffff);
+}
+
+// An event of our own that only wakes the idle wait when another thread posts work for the main thread.
+std::atomic<Uint32> wakeEventType{0};
+
+void PushWakeEvent()
+{
+    SDL_Event e{};
+    e.type = wakeEventType.load();
+    if (e.type != 0)
+        SDL_PushEvent(&e);
+}
+
+KeyChord ChordOf(const SDL_Keysym& key)
+{
+    const Uint16 mod = key.mod;
+    return {SDL_GetKeyName(key.sym), (mod & (KMOD_CTRL | KMOD_GUI)) != 0, (mod & KMOD_SHIFT) != 0,
+            (mod & KMOD_ALT) != 0};
+}
+
+// Desktop monitors report the dpi of a screen seen at arm's length; a phone's own figure is the one that
+// tells a phone from a tablet.
+float DpiPerPoint(SDL_Window* window)
+{
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+    float displayDpi = 0;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetDisplayDPI(display, &displayDpi, nullptr, nullptr) != 0)
+        displayDpi = 0;
+    return displayDpi;
+#else
+    (void)window;
+    return DesktopPointDpi;
+#endif
 }
 
 } // namespace
@@ -88,6 +124,12 @@ bool SdlBackend::Open()
     // Touch screens report both fingers and synthetic mice; mice never make synthetic touches here.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     Input::SetTouchSupported(false);
+    if (wakeEventType.load() == 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        if (type != Uint32(-1))
+            wakeEventType.store(type);
+    }
+    MainThreadDispatcher::SetPostListener(&PushWakeEvent);
     UpdateMetrics();
     Log::Info("window: " + std::to_string(_metrics.pixelsWidth) + "x" + std::to_string(_metrics.pixelsHeight) +
               " pixels at " + std::to_string(int(std::lround(Screen::Dpi()))) + " dpi");
@@ -98,6 +140,7 @@ SdlBackend::~SdlBackend()
 {
     if (FrameLoop::Backend() == this)
         FrameLoop::SetBackend(nullptr);
+    MainThreadDispatcher::SetPostListener(nullptr);
     _scene.reset();
     _art.reset();
     _fonts.reset();
@@ -130,11 +173,7 @@ void SdlBackend::UpdateMetrics()
         const Rect& i = *_options.safeAreaInsets; // {L, T, R, B}
         Screen::SetSafeArea(SafeAreaFromInsets(m.pixelsWidth, m.pixelsHeight, i.x, i.y, i.width, i.height));
     }
-    float displayDpi = 0;
-    const int display = SDL_GetWindowDisplayIndex(_window);
-    if (display < 0 || SDL_GetDisplayDPI(display, &displayDpi, nullptr, nullptr) != 0)
-        displayDpi = 0;
-    Screen::SetDpi(_options.dpi ? *_options.dpi : OutputPixelDpi(displayDpi, m));
+    Screen::SetDpi(_options.dpi ? *_options.dpi : OutputPixelDpi(DpiPerPoint(_window), m));
     _windowChanged = true;
     Scene::MarkDirty();
 }
@@ -167,8 +206,12 @@ bool SdlBackend::Apply(const SDL_Event& e)
         _windowChanged = true;
         return true;
     case SDL_KEYDOWN:
-        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+        if (e.key.repeat)
+            return true;
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
             Input::PressBack();
+        else if (_onKey)
+            _onKey(ChordOf(e.key.keysym));
         return true;
     case SDL_APP_WILLENTERBACKGROUND:
         if (_onBackground)
@@ -271,6 +314,45 @@ void SdlBackend::Render()
         return;
     DrawFrame();
     SDL_RenderPresent(_renderer);
+    if (!_presented) {
+        _presented = true;
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - _options.startedAt).count();
+        Log::Info("window: first frame " + std::to_string(int(std::lround(ms))) + " ms after start");
+    }
+}
+
+void SdlBackend::ToggleFullScreen()
+{
+    const bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        Log::Warning(std::string("window: cannot change full screen (") + SDL_GetError() + ")");
+    _windowChanged = true;
+}
+
+bool SdlBackend::OpenUrl(const std::string& url)
+{
+    if (SDL_OpenURL(url.c_str()) == 0)
+        return true;
+    Log::Warning("browser: cannot open " + url + " (" + SDL_GetError() + ")");
+    return false;
+}
+
+void SdlBackend::SetClipboardText(const std::string& text)
+{
+    if (SDL_SetClipboardText(text.c_str()) != 0)
+        Log::Warning(std::string("clipboard: cannot set the text (") + SDL_GetError() + ")");
+}
+
+std::string SdlBackend::PrefPath(const std::string& organisation, const std::string& app)
+{
+    char* path = SDL_GetPrefPath(organisation.c_str(), app.c_str());
+    if (!path) {
+        Log::Warning(std::string("data folder: the system offers none (") + SDL_GetError() + ")");
+        return {};
+    }
+    std::string folder = path;
+    SDL_free(path);
+    return folder;
 }
 
 bool SdlBackend::SaveScreenshot(const std::string& path)
@@ -306,9 +388,13 @@ int SdlBackend::Run()
     float delta = float(FrameSeconds);
     while (!_quit && !FrameLoop::QuitRequestedByGame()) {
         const auto frameStart = Clock::now();
-        const uint64_t versionBefore = _renderedVersion;
         FrameLoop::Step(delta);
-        if (wantShot && seconds(Clock::now() - start) >= _options.screenshotAfterSeconds)
+        if (_onFrame)
+            _onFrame(seconds(Clock::now() - frameStart));
+        // The picture is taken at a moment of game time, so that it shows the same stage of the table
+        // however slowly the frames came; a game clock that stands still falls back to real time.
+        const double shotClock = Time::TimeScale() > 0 ? Time::TimeSinceStart() : seconds(Clock::now() - start);
+        if (wantShot && shotClock >= _options.screenshotAfterSeconds)
             return SaveScreenshot(_options.screenshotPath) ? 0 : 1;
 
         const bool busy = FrameLoop::IsBusy() || !_pending.empty() || _incompleteFrame || _windowChanged ||
@@ -320,15 +406,24 @@ int SdlBackend::Run()
             if (auto wake = FrameLoop::NextWakeUnscaledTime())
                 timeout = std::min(timeout, *wake - Time::UnscaledTimeSinceStart());
             if (wantShot)
-                timeout = std::min(timeout, _options.screenshotAfterSeconds - seconds(Clock::now() - start));
-        } else if (_renderedVersion == versionBefore) {
-            // Busy without presenting (vsync did not pace us): keep to about 60 frames a second.
-            timeout = FrameSeconds - seconds(Clock::now() - frameStart);
+                timeout = std::min(timeout, (_options.screenshotAfterSeconds - shotClock) /
+                                                double(Time::TimeScale() > 0 ? Time::TimeScale() : 1.f));
+        } else {
+            // Busy: keep to the frame rate the game asks for (vsync alone would run at the display's).
+            const int fps = FrameLoop::TargetFrameRate();
+            timeout = (fps > 0 ? 1.0 / fps : FrameSeconds) - seconds(Clock::now() - frameStart);
         }
-        if (timeout > 0) {
+        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>(std::max(timeout, 0.0)));
+        // An idle wait ends at the first event; a busy frame's rest is waited out, gathering the events
+        // for the next frame, so that a stream of mouse motion does not drive the frame rate.
+        for (double left = timeout; left > 0; left = seconds(deadline - Clock::now())) {
             SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, int(std::ceil(timeout * 1000.0))))
-                _pending.push_back(e);
+            if (!SDL_WaitEventTimeout(&e, std::max(1, int(std::ceil(left * 1000.0)))))
+                break;
+            _pending.push_back(e);
+            if (!busy)
+                break;
         }
         const auto now = Clock::now();
         delta = float(seconds(now - last));

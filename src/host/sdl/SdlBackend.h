@@ -11,6 +11,7 @@
 // Leaves out: a safe-area API (SDL2 has none; --safe-area simulates one) and orientation locks (a desktop
 // window does not rotate; Screen::RequestOrientation is recorded and otherwise ignored).
 #include "host/FrameLoop.h"
+#include "host/sdl/KeyBindings.h"
 #include "host/sdl/SdlCoords.h"
 #include "host/sdl/SdlOptions.h"
 
@@ -50,9 +51,27 @@ class SdlBackend : public IBackend
     // to end a running touch. Runs on the main thread inside CollectInput.
     void SetBackgroundHandler(std::function<void(bool entering)> handler) { _onBackground = std::move(handler); }
 
-    // The longest the idle loop sleeps without a wake-up or an event. Per-frame components that keep
-    // time (a game clock on screen) see at least this many frames per second while idle.
+    // Every key press other than the back key (Escape), without auto-repeat. Runs on the main thread
+    // inside CollectInput, before the frame's components.
+    void SetKeyHandler(std::function<void(const KeyChord&)> handler) { _onKey = std::move(handler); }
+
+    // After every frame of Run: the seconds the frame took to step and draw (not the wait after it).
+    // For measurements; unset costs nothing.
+    void SetFrameObserver(std::function<void(double frameSeconds)> observer) { _onFrame = std::move(observer); }
+
+    // Between a window and the whole screen (the desktop's resolution is kept).
+    void ToggleFullScreen();
+
+    // The longest the idle loop sleeps without a wake-up or an event: a safety net only, since timed
+    // routines, FrameLoop::RequestWakeAt and work posted from other threads all wake it.
     void SetMaxIdleSeconds(double seconds) { _maxIdleSeconds = seconds; }
+
+    // The system browser; false (and logged) when none opens. The composition saves before it calls this:
+    // on a phone the app may never come back.
+    static bool OpenUrl(const std::string& url);
+    static void SetClipboardText(const std::string& text);
+    // The folder the system keeps for this app's data (created if needed); empty when there is none.
+    static std::string PrefPath(const std::string& organisation, const std::string& app);
 
     const WindowMetrics& Metrics() const { return _metrics; }
     CardArt& Art() { return *_art; }
@@ -75,14 +94,17 @@ class SdlBackend : public IBackend
     WindowMetrics _metrics;
     std::deque<SDL_Event> _pending;
     std::function<void(bool)> _onBackground;
+    std::function<void(const KeyChord&)> _onKey;
+    std::function<void(double)> _onFrame;
     bool _quit = false;
     bool _windowChanged = true;
     bool _incompleteFrame = false; // a stand-in texture was drawn: draw again soon
     bool _mouseWentDown = false;   // this frame's edges, so a press and its release land in two frames
     bool _mouseWentUp = false;
     bool _touchUsed = false;
+    bool _presented = false;
     uint64_t _renderedVersion = 0;
-    double _maxIdleSeconds = 0.5;
+    double _maxIdleSeconds = 5.0;
     bool _subsystemsStarted = false;
 };
 

@@ -11,6 +11,11 @@ Vec2 WindowPointToScreenPixels(const WindowMetrics& m, float xPoints, float yPoi
     return {x, float(m.pixelsHeight) - y};
 }
 
+Vec2 ScreenPixelsToWindowPoint(const WindowMetrics& m, Vec2 screenPixels)
+{
+    return {screenPixels.x / m.PixelsPerPointX(), (float(m.pixelsHeight) - screenPixels.y) / m.PixelsPerPointY()};
+}
+
 Vec2 NormalizedTouchToScreenPixels(const WindowMetrics& m, float x01, float y01)
 {
     return {x01 * float(m.pixelsWidth), (1.f - y01) * float(m.pixelsHeight)};
@@ -26,9 +31,9 @@ Vec2 RenderPixelsToScreenPixels(const WindowMetrics& m, Vec2 renderPixels)
     return {renderPixels.x, float(m.pixelsHeight) - renderPixels.y};
 }
 
-float OutputPixelDpi(float displayDpiPerPoint, const WindowMetrics& m)
+float OutputPixelDpi(float dpiPerPoint, const WindowMetrics& m)
 {
-    const float perPoint = displayDpiPerPoint > 1.f ? displayDpiPerPoint : 96.f;
+    const float perPoint = dpiPerPoint > 1.f ? dpiPerPoint : DesktopPointDpi;
     return perPoint * std::max(m.PixelsPerPointX(), m.PixelsPerPointY());
 }
 

@@ -3,6 +3,7 @@
 // --seed, --today, --set ...), so the game can parse the rest with its own rules.
 #include "host/Math.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,9 +17,12 @@ struct SdlOptions
     std::optional<float> dpi;           // --dpi: overrides what the display reports (pixels per inch)
     std::optional<Rect> safeAreaInsets; // --safe-area L,T,R,B in pixels, kept as {L, T, R, B}
     std::string screenshotPath;         // --screenshot FILE.png
-    float screenshotAfterSeconds = 1.f; // --after SECONDS (real time since the loop started)
+    float screenshotAfterSeconds = 1.f; // --after SECONDS of game time since the loop started
     bool hidden = false;                // --hidden: no visible window (screenshots, tests)
     std::string title = "Spider";
+    // When the program started, for the log's "first frame" figure; parsing the flags is the first thing
+    // a program does, so the default is close enough.
+    std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 };
 
 struct SdlOptionsParse

@@ -1,0 +1,115 @@
+#include "StateDump.h"
+
+#include "app/startup/GameScene.h"
+#include "app/startup/SpiderApp.h"
+#include "app/startup/TableReport.h"
+#include "core/Card.h"
+#include "core/Deck.h"
+#include "core/model/CardEnums.h"
+#include "host/Camera.h"
+#include "host/Clock.h"
+#include "host/FrameLoop.h"
+#include "host/Input.h"
+#include "host/Log.h"
+#include "host/Scene.h"
+#include "host/sdl/SdlBackend.h"
+#include "input/CardCreator.h"
+#include "spider/SpiderCardEngine.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <system_error>
+
+namespace Tindra::Spider {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// Window points with two decimals: finer than a pixel, and stable between runs.
+Json Point(const Host::Sdl::WindowMetrics& metrics, Host::Vec3 world)
+{
+    const Host::Vec2 p =
+        Host::Sdl::ScreenPixelsToWindowPoint(metrics, Host::Camera::Main().WorldToScreenPoint(world));
+    return Json::array({std::round(p.x * 100.f) / 100.f, std::round(p.y * 100.f) / 100.f});
+}
+
+Json WindowJson(const GameScene& game, const Host::Sdl::WindowMetrics& metrics)
+{
+    Json cards = Json::array();
+    for (const Common::Card* card : game.Cards().AllCards()) {
+        if (!card)
+            continue;
+        const Host::Vec3 centre = card->GetNode().Position();
+        const Host::Vec3 scale = card->GetNode().LossyScale();
+        const Host::Vec2 half{card->Collider().Size.x * std::abs(scale.x) * 0.5f,
+                              card->Collider().Size.y * std::abs(scale.y) * 0.5f};
+        const Json low = Point(metrics, {centre.x - half.x, centre.y - half.y, 0});
+        const Json high = Point(metrics, {centre.x + half.x, centre.y + half.y, 0});
+        cards.push_back(Json{{"id", card->CardId()},
+                             {"centre", Point(metrics, centre)},
+                             {"size", Json::array({std::abs(high[0].get<float>() - low[0].get<float>()),
+                                                   std::abs(high[1].get<float>() - low[1].get<float>())})}});
+    }
+    Json piles = Json::array();
+    for (const Common::Deck* deck : game.Engine().AllDecks())
+        piles.push_back(Json{{"type", std::string(Common::NameOf(deck->Type()))},
+                             {"index", deck->Index()},
+                             {"centre", Point(metrics, deck->Position())}});
+    return Json{{"width", metrics.pointsWidth},
+                {"height", metrics.pointsHeight},
+                {"frame", Host::Time::FrameCount()},
+                {"pointerDown", Host::Input::MouseButton() || Host::Input::TouchCount() > 0},
+                {"cards", std::move(cards)},
+                {"piles", std::move(piles)}};
+}
+
+} // namespace
+
+StateDump::StateDump(std::filesystem::path file, const SpiderApp& app, const Host::Sdl::SdlBackend& backend)
+    : _file(std::move(file)), _app(app), _backend(backend)
+{
+    _hook = Host::FrameLoop::AddLayoutHook([this] { AfterFrame(); });
+}
+
+StateDump::~StateDump()
+{
+    Host::FrameLoop::RemoveLayoutHook(_hook);
+}
+
+void StateDump::AfterFrame()
+{
+    // A gesture in progress is not a result: a press that has not moved yet may look like rest.
+    if (Host::Scene::Version() == _writtenVersion || !_app.IsGameReady() || Host::Input::MouseButton() ||
+        Host::Input::TouchCount() > 0 || !IsTableAtRest(_app))
+        return;
+    Write(false);
+}
+
+void StateDump::Write(bool atExit)
+{
+    if (!_app.IsGameReady())
+        return;
+    _writtenVersion = Host::Scene::Version();
+    Json state = TableStateJson(_app);
+    state["window"] = WindowJson(*_app.Game(), _backend.Metrics());
+    state["atExit"] = atExit;
+    const std::string text = state.dump();
+    const std::filesystem::path temporary = _file.string() + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text << '\n';
+        if (!out.flush()) {
+            Host::Log::Warning("dump-state: cannot write " + temporary.string());
+            return;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, _file, ec);
+    if (ec)
+        Host::Log::Warning("dump-state: cannot replace " + _file.string() + " (" + ec.message() + ")");
+}
+
+} // namespace Tindra::Spider
