@@ -54,7 +54,7 @@ void RandomAction(HeadlessTable& table, std::mt19937& random)
     table.Settle();
 }
 
-void BM_DealAndThousandActions(benchmark::State& state)
+void BM_EngineDealAndThousandActions(benchmark::State& state)
 {
     constexpr int Actions = 1000;
     uint64_t seed = 1;
@@ -68,20 +68,20 @@ void BM_DealAndThousandActions(benchmark::State& state)
     state.counters["actions/s"] =
         benchmark::Counter(double(Actions) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DealAndThousandActions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineDealAndThousandActions)->Unit(benchmark::kMillisecond);
 
-void BM_IdleFrameOfADealtTable(benchmark::State& state)
+void BM_EngineIdleFrameOfADealtTable(benchmark::State& state)
 {
     auto table = DealtTable(7);
     for (auto _ : state)
         HeadlessTable::Step(1);
     benchmark::DoNotOptimize(table->engine->State());
 }
-BENCHMARK(BM_IdleFrameOfADealtTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineIdleFrameOfADealtTable)->Unit(benchmark::kMicrosecond);
 
 // A tap that moves a card (the engine's move, both piles laid out, the after-move frames), and its undo
 // outside the measurement.
-void BM_OneMoveIncludingLayouts(benchmark::State& state)
+void BM_EngineOneMoveIncludingLayouts(benchmark::State& state)
 {
     auto table = DealtTable(11);
     Common::Card* card = nullptr;
@@ -101,6 +101,6 @@ void BM_OneMoveIncludingLayouts(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OneMoveIncludingLayouts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineOneMoveIncludingLayouts)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,10 +3,14 @@
 //                     store, whose save file is written again and replaced atomically (sync on: two fsyncs)
 //   SavedGameWrite    the JSON text alone
 //   SavedGameRead     the JSON text alone, parsed and checked
-//   SavedGameRestore  what a launch pays: the save file read from disk, the text parsed and checked against
-//                     the table (the engine then only moves card objects)
+//   SavedGameRestore  what a launch pays to read it: the save file read from disk, the text parsed and
+//                     checked against the table
+//   SavedGameRestoreTable  the whole restore at start-up on the headless table: the above, then every card
+//                     object put in its pile, the piles laid out, the history, counters and timer set
 // The record is a valid table of 104 cards; the moves are column moves of one to three cards with a stock
 // deal every tenth, which is what a long game's history holds.
+#include "../tests/support/HeadlessTable.h"
+
 #include "app/settings/GameSettings.h"
 #include "app/settings/SpiderGameSettings.h"
 #include "core/Move.h"
@@ -196,6 +200,36 @@ void SavedGameRestore(benchmark::State& state)
     }
 }
 
+void SavedGameRestoreTable(benchmark::State& state)
+{
+    Host::Log::SetEchoToStderr(false);
+    Spider::Testing::HeadlessTable table(Spider::Testing::HeadlessTable::Options{true});
+    SpiderGameSettings::SetPreviousCardsOrder(TwoPacksInOrder());
+    SpiderGameSettings::SetSuitCountMode(Common::SuitCountMode::FourSuit);
+    SavedGameStore store;
+    store.Write(MakeRecord(int(state.range(0))), false);
+    SpiderCardEngine::Scene scene = table.MakeScene();
+    scene.savedGame = &store;
+    table.Start(std::move(scene)); // restores once, as a launch does
+    if (table.engine->State() != Common::GameState::Playing)
+    {
+        state.SkipWithError("the saved game was refused");
+        return;
+    }
+    for (auto _ : state)
+    {
+        Host::SaveFiles::DropAll(); // a fresh launch: the save file is read from disk again
+        if (!table.engine->RestoreGameCardState(false))
+        {
+            state.SkipWithError("the saved game was refused");
+            break;
+        }
+        state.PauseTiming();
+        table.Step(1); // what the restore left to the next frame does not pile up
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(SavedGameSave)
@@ -205,3 +239,4 @@ BENCHMARK(SavedGameSave)
 BENCHMARK(SavedGameWrite)->Arg(10)->Arg(1000)->Arg(10000)->ArgName("moves")->Unit(benchmark::kMicrosecond);
 BENCHMARK(SavedGameRead)->Arg(10)->Arg(1000)->Arg(10000)->ArgName("moves")->Unit(benchmark::kMicrosecond);
 BENCHMARK(SavedGameRestore)->Arg(10)->Arg(1000)->Arg(10000)->ArgName("moves")->Unit(benchmark::kMicrosecond);
+BENCHMARK(SavedGameRestoreTable)->Arg(10)->Arg(1000)->Arg(10000)->ArgName("moves")->Unit(benchmark::kMicrosecond);

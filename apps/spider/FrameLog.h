@@ -1,7 +1,8 @@
 #pragma once
 // --frame-log FILE: how long each frame took to step and draw, tagged with what the table was doing
-// ("deal", "drag", "other"), written at exit as one "tag milliseconds" line per frame. Measurements only
-// (scripts/measure-window reads it); frames are kept in memory so that the log costs no I/O while playing.
+// ("deal": a game's deal or a row from the stock; "drag"; "other"), written at exit as one
+// "tag milliseconds" line per frame. Measurements only (scripts/measure-window reads it); frames are
+// kept in memory so that the log costs no I/O while playing.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ class FrameLog
     bool WriteTo(const std::filesystem::path& file) const;
 
   private:
+    // The first deal of a game, or a row dealt from the stock.
+    bool IsDealing();
+
     struct Frame
     {
         const char* tag;
@@ -26,6 +30,7 @@ class FrameLog
     };
     const SpiderApp& _app;
     std::vector<Frame> _frames;
+    int _stockAtRest = 0;
 };
 
 } // namespace Tindra::Spider

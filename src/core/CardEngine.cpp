@@ -412,6 +412,12 @@ Host::Routine CardEngine::WinRoutine()
     co_return;
 }
 
+void CardEngine::NotePendingWinStatistics(int score)
+{
+    _statistics->SetSuitMode(GameSuitCountMode());
+    _statistics->NotePendingWin(score, _timer->ElapsedTime(), _movesCount->Moves(), _undoCount);
+}
+
 void CardEngine::UpdateWinStatistics()
 {
     _statistics->SetSuitMode(GameSuitCountMode());

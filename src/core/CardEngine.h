@@ -205,6 +205,8 @@ class CardEngine : public ICardEngine,
     virtual void DoWinAnimationComplete();
     virtual Host::Routine WinRoutine();
     virtual void UpdateWinStatistics();
+    // Notes the win being animated with `score` (the final score, bonus included) for the statistics.
+    void NotePendingWinStatistics(int score);
     // The suit count of the game in progress, which the statistics record a result under.
     virtual SuitCountMode GameSuitCountMode() const { return SuitCountMode::FourSuit; }
 

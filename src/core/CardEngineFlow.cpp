@@ -114,7 +114,10 @@ Host::Routine CardEngine::UndoRoutine(std::shared_ptr<Move> move)
 
 void CardEngine::HandleRedo()
 {
-    if (_isAutocompleteRunning)
+    // A redo while cards still fly would run its move against piles that have not received them yet (a
+    // row still leaving the stock, a run still flying home) and scramble the table; the press is ignored,
+    // as an undo is.
+    if (_isAutocompleteRunning || IsCardAnimated)
         return;
     PlaySound(Constants::SoundNames::UndoMove);
     DoRedo(_mover->Redo());

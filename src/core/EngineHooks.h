@@ -59,6 +59,9 @@ class IStatisticsRecorder
   public:
     virtual ~IStatisticsRecorder() = default;
     virtual void SetSuitMode(SuitCountMode mode) = 0;
+    // A win recognised but not yet recorded (its animation still plays): kept durably, so that a crash
+    // before UpdateWin still counts it once. UpdateWin clears it.
+    virtual void NotePendingWin(int /*score*/, float /*elapsedTime*/, int /*moves*/, int /*undosCount*/) {}
     virtual void UpdateWin(int score, float elapsedTime, int moves, int undosCount) = 0;
     virtual void UpdateLose() = 0;
 };

@@ -15,7 +15,9 @@
 #include "host/SaveFileFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -23,6 +25,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Tindra::Host {
 
@@ -246,6 +249,96 @@ void ForgetEverything()
         impl->Reset();
 }
 
+// What escaping adds to each byte of a JSON string, as the library's dump() escapes (ensure_ascii off):
+// one byte for quote, backslash and the controls with a short escape, five for \u00xx, none otherwise;
+// and the letter after the backslash of a short escape.
+struct EscapeTable
+{
+    std::array<uint8_t, 256> growth{};
+    std::array<char, 256> shortLetter{};
+};
+constexpr EscapeTable Escapes = [] {
+    EscapeTable table;
+    for (int c = 0; c < 0x20; ++c)
+        table.growth[size_t(c)] = 5;
+    const std::pair<char, char> shortEscapes[] = {{'"', '"'},  {'\\', '\\'}, {'\b', 'b'}, {'\f', 'f'},
+                                                  {'\n', 'n'}, {'\r', 'r'},  {'\t', 't'}};
+    for (const auto& [c, letter] : shortEscapes) {
+        table.growth[size_t(static_cast<unsigned char>(c))] = 1;
+        table.shortLetter[size_t(static_cast<unsigned char>(c))] = letter;
+    }
+    return table;
+}();
+
+// Appends `text` escaped for a JSON string, byte for byte as dump() writes it; false (nothing appended)
+// when the text is not valid UTF-8. Sized in a first pass and written through a pointer without a branch
+// per quote: a saved game holds one every few bytes.
+bool AppendEscaped(std::string& out, std::string_view text)
+{
+    // Counted with comparisons rather than the table, so that the compiler vectorises the pass.
+    size_t specials = 0, controls = 0;
+    unsigned char high = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        specials += (byte == '"') | (byte == '\\');
+        controls += byte < 0x20;
+        high |= byte;
+    }
+    if ((high & 0x80) != 0 && !IsValidUtf8(text))
+        return false;
+    size_t growth = specials;
+    if (controls != 0)
+        for (const char c : text)
+            if (static_cast<unsigned char>(c) < 0x20)
+                growth += Escapes.growth[static_cast<unsigned char>(c)];
+    static constexpr char hex[] = "0123456789abcdef";
+    const size_t at = out.size();
+    const size_t size = at + text.size() + growth;
+    out.resize(size + 1); // the loop may write one byte past the end
+    char* p = out.data() + at;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const uint8_t grows = Escapes.growth[byte];
+        if (grows == 5) [[unlikely]] {
+            const char escape[6] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]};
+            std::memcpy(p, escape, sizeof escape);
+            p += sizeof escape;
+            continue;
+        }
+        p[0] = grows ? '\\' : c;
+        p[1] = Escapes.shortLetter[byte];
+        p += 1 + grows;
+    }
+    out.resize(size);
+    return true;
+}
+
+// One entry as compact JSON, byte for byte what dump() writes. A string entry takes a fast path: the
+// saved game is a string of several hundred kilobytes written after every move, and the library's escaper,
+// which decodes UTF-8 byte by byte, took most of that save. Stored strings are valid UTF-8 (see
+// RepairUtf8); should one not be, dump() and its replacement handler write it.
+std::string DumpEntry(const Json& entry)
+{
+    if (entry.is_object() && entry.size() == 2) {
+        const auto type = entry.find("type");
+        const auto value = entry.find("value");
+        if (type != entry.end() && value != entry.end() && type->is_string() && value->is_string()) {
+            const std::string& valueText = value->get_ref<const std::string&>();
+            std::string out;
+            out.reserve(valueText.size() + valueText.size() / 4 + 32);
+            out += "{\"type\":\"";
+            if (AppendEscaped(out, type->get_ref<const std::string&>())) {
+                out += "\",\"value\":\"";
+                if (AppendEscaped(out, valueText)) {
+                    out += "\"}";
+                    return out;
+                }
+            }
+        }
+    }
+    return entry.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 // Keys are used as given, except for invalid UTF-8, which JSON cannot hold (see RepairUtf8).
 template <typename F> decltype(auto) WithKey(const std::string& key, F&& use)
 {
@@ -359,8 +452,7 @@ std::string SaveFile::Impl::Serialize()
         if (line == lines.end()) {
             // The replace handler only guards against invalid UTF-8 in hand-made values; stored text is
             // already valid (see RepairUtf8).
-            std::string text = Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) + ": " +
-                               entry.dump(-1, ' ', false, Json::error_handler_t::replace);
+            std::string text = Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) + ": " + DumpEntry(entry);
             line = lines.emplace(key, std::move(text)).first;
         }
         size += line->second.size() + 3;

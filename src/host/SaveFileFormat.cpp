@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -60,6 +61,19 @@ size_t Utf8SequenceLength(std::string_view text, size_t at)
 bool IsValidUtf8(std::string_view text)
 {
     for (size_t i = 0; i < text.size();) {
+        // ASCII needs no decoding, eight bytes at a time; a saved game, the longest stored string, is
+        // nothing else.
+        if (uint64_t word; text.size() - i >= sizeof word) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const size_t length = Utf8SequenceLength(text, i);
         if (length == 0)
             return false;

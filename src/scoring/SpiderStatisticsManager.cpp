@@ -93,8 +93,12 @@ void SpiderStatisticsManager::UpdateWin(int score, float elapsedTime, int moves,
     SuitStatistics& record = Record(_suitMode);
     const SuitStatistics::WinOutcome outcome = record.AddWin(score, elapsedTime, moves, undosCount);
     // The record reaches the file before the platform hears of it: a crash in between may lose an
-    // achievement step, but never the win itself.
-    Save();
+    // achievement step, but never the win itself. The note of the win goes in the same write.
+    {
+        Host::SaveFile::Batch batch(Host::SaveFiles::Named(SaveFileName()));
+        Save();
+        Host::SaveFiles::Named(SaveFileName()).DeleteKey(PendingWinKey);
+    }
     if (!_social)
         return;
     using A = SpiderConstants::Achievements;
@@ -108,6 +112,65 @@ void SpiderStatisticsManager::UpdateWin(int score, float elapsedTime, int moves,
         for (const char* id : {A::Novice, A::Competent, A::Veteran})
             _social->SetAchievementSteps(id, score);
     }
+}
+
+void SpiderStatisticsManager::NotePendingWin(int score, float elapsedTime, int moves, int undosCount)
+{
+    if (!std::isfinite(elapsedTime))
+        elapsedTime = 0.0f;
+    const Json note{{"mode", int32_t(_suitMode)},
+                    {"score", score},
+                    {"elapsedTime", elapsedTime},
+                    {"moves", moves},
+                    {"undosCount", undosCount}};
+    Host::SaveFiles::Named(SaveFileName()).SetJson(PendingWinKey, note);
+}
+
+bool SpiderStatisticsManager::HasPendingWin() const
+{
+    return Host::SaveFiles::Named(SaveFileName()).HasKey(PendingWinKey);
+}
+
+void SpiderStatisticsManager::RecordPendingWin()
+{
+    Host::SaveFile& file = Host::SaveFiles::Named(SaveFileName());
+    const std::optional<Json> note = file.GetJson(PendingWinKey);
+    if (!note || !note->is_object()) {
+        Host::Log::Warning("Statistics file " + SaveFileName() +
+                           ": the note of an unfinished win cannot be read; it is dropped.");
+        file.DeleteKey(PendingWinKey);
+        return;
+    }
+    const auto number = [&](const char* name) -> std::optional<double> {
+        const auto it = note->find(name);
+        if (it == note->end() || !it->is_number())
+            return std::nullopt;
+        return it->get<double>();
+    };
+    const auto integer = [&](const char* name) -> std::optional<int> {
+        const std::optional<double> value = number(name);
+        if (!value || *value != std::floor(*value) || *value < std::numeric_limits<int32_t>::min() ||
+            *value > std::numeric_limits<int32_t>::max())
+            return std::nullopt;
+        return int(*value);
+    };
+    const std::optional<int> mode = integer("mode");
+    const std::optional<int> score = integer("score");
+    const std::optional<double> seconds = number("elapsedTime");
+    const std::optional<int> moves = integer("moves");
+    const std::optional<int> undos = integer("undosCount");
+    if (!mode || !Common::IsDefined(SuitCountMode(*mode)) || !score || !seconds || !std::isfinite(*seconds) ||
+        std::fabs(*seconds) > double(std::numeric_limits<float>::max()) || !moves || !undos) {
+        Host::Log::Warning("Statistics file " + SaveFileName() +
+                           ": the note of an unfinished win cannot be read; it is dropped.");
+        file.DeleteKey(PendingWinKey);
+        return;
+    }
+    Host::Log::Info("A win the app stopped before recording is recorded now.");
+    const SuitCountMode engineMode = _suitMode;
+    _suitMode = SuitCountMode(*mode);
+    UpdateWin(*score, float(*seconds), *moves, *undos);
+    _suitMode = engineMode;
 }
 
 void SpiderStatisticsManager::UpdateLose()
@@ -137,8 +200,11 @@ void SpiderStatisticsManager::Save()
 void SpiderStatisticsManager::Load()
 {
     _loaded = true;
-    if (LoadCurrentFile())
+    if (LoadCurrentFile()) {
+        if (HasPendingWin())
+            RecordPendingWin();
         return;
+    }
     if (LoadOlderFile()) {
         Save();
         Host::Log::Info("Statistics moved from the older file " + _fileName + " to " + SaveFileName() + ".");

@@ -11,6 +11,10 @@
 //                      left in place; it is not read again because the current file then exists.
 // A current file that cannot be parsed is moved aside by the save-file facility; the records then start
 // empty. An unreadable older file also starts the records empty. Main thread only.
+//
+// A win is noted in the current file ("PendingWin") as soon as the engine recognises it, before the saved
+// game is deleted, and the note is cleared in the same write that records the win. A crash during the
+// win animation so leaves the note, and the next Load() records it: a win is counted exactly once.
 #include "core/EngineHooks.h"
 #include "core/model/CardEnums.h"
 #include "scoring/StatisticsManager.h"
@@ -33,6 +37,7 @@ class SpiderStatisticsManager final : public Common::StatisticsManager, public C
     static constexpr const char* OneSuitKey = "OneSuit";
     static constexpr const char* TwoSuitKey = "TwoSuit";
     static constexpr const char* FourSuitKey = "FourSuit";
+    static constexpr const char* PendingWinKey = "PendingWin";
 
     // social: where wins are reported; null reports nothing. Nothing is read until Start() or Load().
     explicit SpiderStatisticsManager(std::string fileName = DefaultFileName, Common::ISocialReports* social = nullptr);
@@ -56,6 +61,9 @@ class SpiderStatisticsManager final : public Common::StatisticsManager, public C
     float BestTime() const override; // as stored, so FLT_MAX before the mode's first win
     int32_t LeastMoves() const override;
 
+    // Keeps a recognised win for SuitMode in the file until UpdateWin records it; a later note replaces it.
+    void NotePendingWin(int score, float elapsedTime, int moves, int undosCount) override;
+    bool HasPendingWin() const;
     void UpdateWin(int score, float elapsedTime, int moves, int undosCount) override;
     void UpdateLose() override;
     void Reset() override;
@@ -73,6 +81,7 @@ class SpiderStatisticsManager final : public Common::StatisticsManager, public C
     SuitStatistics& Record(Common::SuitCountMode mode);
     bool LoadCurrentFile();
     bool LoadOlderFile();
+    void RecordPendingWin();
 
     SuitStatistics _oneSuit;
     SuitStatistics _twoSuits;

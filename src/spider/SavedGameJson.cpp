@@ -2,15 +2,15 @@
 //
 // The text is appended directly instead of through a JSON document: the whole record, undo history
 // included, is written after every move, and a document of ten thousand moves costs more to build than the
-// text does. Cards, the bulk of the text, are formatted in one piece each.
+// text does.
 #include "spider/SavedGameJson.h"
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -42,9 +42,7 @@ public:
     void Int(int64_t value)
     {
         Separate();
-        char buffer[24];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-        _out.append(buffer, result.ptr);
+        Number(value);
     }
     void Bool(bool value)
     {
@@ -61,25 +59,19 @@ public:
         Separate();
         _out += "null";
     }
-    // {"_suit":3,"_rank":12,"_isFaceDown":false,"_id":7}, formatted in a buffer and appended once.
+    // {"_suit":3,"_rank":12,"_isFaceDown":false,"_id":7}: the bulk of the text, so written without the
+    // key-by-key bookkeeping.
     void Card(const CardModel& card)
     {
         Separate();
-        char buffer[96];
-        char* at = buffer;
-        const auto put = [&](std::string_view text) {
-            std::memcpy(at, text.data(), text.size());
-            at += text.size();
-        };
-        const auto number = [&](int32_t value) { at = std::to_chars(at, buffer + sizeof buffer, value).ptr; };
-        put("{\"_suit\":");
-        number(int32_t(card.Suit()));
-        put(",\"_rank\":");
-        number(int32_t(card.Rank()));
-        put(card.IsFaceDown() ? ",\"_isFaceDown\":true,\"_id\":" : ",\"_isFaceDown\":false,\"_id\":");
-        number(card.Id());
-        put("}");
-        _out.append(buffer, at);
+        _out.append(R"({"_suit":)");
+        Number(int32_t(card.Suit()));
+        _out.append(R"(,"_rank":)");
+        Number(int32_t(card.Rank()));
+        _out.append(card.IsFaceDown() ? std::string_view(R"(,"_isFaceDown":true,"_id":)")
+                                      : std::string_view(R"(,"_isFaceDown":false,"_id":)"));
+        Number(card.Id());
+        _out.push_back('}');
     }
     void BeginObject() { Open('{'); }
     void EndObject() { Close('}'); }
@@ -87,6 +79,12 @@ public:
     void EndArray() { Close(']'); }
 
 private:
+    void Number(int64_t value)
+    {
+        char buffer[24];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        _out.append(buffer, result.ptr);
+    }
     void Separate()
     {
         if (_afterKey)

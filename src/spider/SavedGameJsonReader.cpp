@@ -481,7 +481,11 @@ private:
                 text += segment.key;
             }
             else
-                text += "[" + std::to_string(segment.index) + "]";
+            {
+                text += '[';
+                text += std::to_string(segment.index);
+                text += ']';
+            }
         }
         return text;
     }

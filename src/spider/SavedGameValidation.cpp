@@ -35,8 +35,14 @@ public:
             return "its time is not a duration";
         if (_state.Moves() < 0)
             return "its move count is negative";
-        if (_state.DealType() == Common::DealType::DailyDeal && !_state.DailyDeal().Date().ok())
+        const Klondike::DailyDeal& daily = _state.DailyDeal();
+        if (_state.DealType() == Common::DealType::DailyDeal && !daily.Date().ok())
             return "it is a daily game without a valid day";
+        // A later random game keeps the last daily deal played, which a restore takes back: it is a real day
+        // or, when no daily deal was played, all zero.
+        const bool noDailyDeal = daily.Day() == 0 && daily.Month() == 0 && daily.Year() == 0;
+        if (!noDailyDeal && !daily.Date().ok())
+            return "the daily deal it remembers is on no real day";
         return {};
     }
 

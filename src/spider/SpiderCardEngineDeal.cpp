@@ -38,6 +38,9 @@ void SpiderCardEngine::DoBeforeDeal(DealType, const DailyDealPtr&)
     // Asking for a new deal while a game is in play abandons it.
     if (State() != GameState::Playing)
         return;
+    // The abandoned game's save goes with it, before the loss is counted: an app killed during the new deal
+    // must not bring back a game already counted as lost (and let it be lost, or won, a second time).
+    _savedGame->Delete();
     Statistics().SetSuitMode(_suitCountMode);
     Statistics().UpdateLose();
     SendGameEvent(Common::Constants::Analytics::Names::GameLoss);

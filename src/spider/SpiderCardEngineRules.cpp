@@ -304,6 +304,9 @@ void SpiderCardEngine::CheckWin()
 
 Host::Routine SpiderCardEngine::WinRoutine()
 {
+    // The statistics keep the win before the saved game goes: a crash from here on still counts it once.
+    NotePendingWinStatistics(ScoreSystem().Score() +
+                             WinBonus(_suitCountMode, MovesCount().Moves(), Timer().ElapsedTime()));
     _savedGame->Delete();
     SetState(GameState::PlayWinAnimation);
     if (WinAnimationManager().IsPlayed())
@@ -312,6 +315,8 @@ Host::Routine SpiderCardEngine::WinRoutine()
     co_await Host::WaitSeconds(0.5f);
     Timer().Stop();
     ScoreSystem().AddScore(WinBonus(_suitCountMode, MovesCount().Moves(), Timer().ElapsedTime()));
+    if (NeedSaveStats())
+        NotePendingWinStatistics(ScoreSystem().Score()); // the figures the animation's end will record
 
     _isAutocompleteRunning = false;
     GetMover().ClearHistory();

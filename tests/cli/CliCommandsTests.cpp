@@ -132,6 +132,30 @@ TEST_F(CliTest, DragPutsACardOnTheTargetColumnAndUndoRedoFollow)
     EXPECT_EQ(Pile(State(), "Tableau", 1)["cards"].back()["id"], WinningDeal::TableauId(1, 5));
 }
 
+// The state carries the hint line the HUD shows: the numbered hint on demand, and nothing once a touch has
+// cleared it.
+TEST_F(CliTest, StateShowsTheHintLine)
+{
+    Start();
+    DealAndSettle();
+    Ok({{"cmd", "events"}});
+    Ok({{"cmd", "hub"}, {"op", "Hint"}});
+    Ok({{"cmd", "advance"}, {"seconds", 0.1}});
+    int total = 0;
+    const Json events = Ok({{"cmd", "events"}});
+    for (const Json& event : events["events"])
+        if (event["op"] == "ShowHintText" && event["args"][0][0] == "Move")
+            total = event["args"][0][2].get<int>();
+    ASSERT_GT(total, 0) << "the dealt table offers moves";
+    EXPECT_EQ(State()["hint"], "HINT 1 OF " + std::to_string(total));
+
+    const Host::Vec3 at = Host::Camera::Main().ScreenToWorldPoint({540.f, 40.f});
+    Ok({{"cmd", "press"}, {"x", at.x}, {"y", at.y}});
+    Ok({{"cmd", "release"}, {"x", at.x}, {"y", at.y}});
+    Ok({{"cmd", "advance"}, {"seconds", 0.5}});
+    EXPECT_EQ(State()["hint"], "");
+}
+
 TEST_F(CliTest, RawPointerOnTheFreeTableIsABackgroundTap)
 {
     Start();

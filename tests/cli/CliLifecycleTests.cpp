@@ -71,7 +71,7 @@ TEST_P(CliRelaunchTest, TheGameAndTheSettingsSurviveTheRelaunch)
     EXPECT_EQ(State()["moves"], 12);
 }
 
-TEST_P(CliRelaunchTest, AWinStillAnimatingIsRecordedOnlyByTheExitPath)
+TEST_P(CliRelaunchTest, AWinStillAnimatingIsRecordedOnceEitherWay)
 {
     Start();
     DealWinningDeal(4);
@@ -83,7 +83,10 @@ TEST_P(CliRelaunchTest, AWinStillAnimatingIsRecordedOnlyByTheExitPath)
     Ok({{"cmd", GetParam().cmd}});
     const Spider::SpiderStatisticsManager* statistics = Common::ServiceManager::StatisticsManager();
     ASSERT_NE(statistics, nullptr);
-    EXPECT_EQ(statistics->FourSuits().TotalWins(), GetParam().exitPathRuns ? 1 : 0);
+    // The exit path records it; after a crash the note the win left is recorded by the next launch.
+    EXPECT_EQ(statistics->FourSuits().TotalWins(), 1);
+    Ok({{"cmd", "restart"}});
+    EXPECT_EQ(Common::ServiceManager::StatisticsManager()->FourSuits().TotalWins(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CliRelaunchTest, ::testing::Values(Relaunch{"restart", true}, Relaunch{"kill", false}),
@@ -106,6 +109,138 @@ TEST_F(CliTest, KillDropsWhatWasNeverWritten)
         << "the card is being dragged";
     Ok({{"cmd", "kill"}});
     EXPECT_EQ(Table(State()), Table(saved));
+}
+
+// The app killed at a moment of the winning move or its animation: the win is neither lost nor counted
+// twice, and the table comes back as the last completed save left it.
+struct KillMoment
+{
+    const char* name;
+    float secondsAfterTheWin; // game time run after the win was recognised, before the kill
+    friend void PrintTo(const KillMoment& moment, std::ostream* out) { *out << moment.name; }
+};
+
+class CliKillAtTheWinTest : public CliTest, public ::testing::WithParamInterface<KillMoment>
+{
+};
+
+TEST_P(CliKillAtTheWinTest, TheWinIsCountedExactlyOnce)
+{
+    Start();
+    DealWinningDeal(2);
+    const WinningDeal deal;
+    PlayWinningSteps(0, deal.Steps().size() - 1);
+    const WinningStep& last = deal.Steps().back();
+    ASSERT_EQ(last.kind, WinningStep::Kind::Drag);
+    Ok({{"cmd", "drag"}, {"card", last.cardId}, {"to", PileRef("Tableau", last.column)}});
+    // Run frames until the last run has gone home and the win is recognised.
+    for (int frame = 0; frame < 600 && State()["state"] != "PlayWinAnimation"; ++frame)
+        Ok({{"cmd", "advance"}, {"seconds", 1.0 / 60.0}});
+    ASSERT_EQ(State()["state"], "PlayWinAnimation");
+    if (GetParam().secondsAfterTheWin > 0)
+        Ok({{"cmd", "advance"}, {"seconds", GetParam().secondsAfterTheWin}});
+    const Json before = State();
+    ASSERT_EQ(before["state"], "PlayWinAnimation") << "the kill lands while the cards still fly";
+
+    Ok({{"cmd", "kill"}});
+    const Spider::SpiderStatisticsManager* statistics = Common::ServiceManager::StatisticsManager();
+    ASSERT_NE(statistics, nullptr);
+    EXPECT_EQ(statistics->TwoSuits().TotalWins(), 1);
+    EXPECT_EQ(statistics->GetTotalWins(), 1);
+    EXPECT_EQ(statistics->TwoSuits().TotalLosses(), 0);
+    // The figures include the win bonus, as the animation's end would have recorded them.
+    EXPECT_GE(statistics->TwoSuits().HighScore(), before["score"].get<int>());
+    EXPECT_EQ(statistics->TwoSuits().LeastMoves(), before["moves"].get<int>());
+    // The won game was deleted with the win: nothing to restore, the table waits for a deal.
+    EXPECT_NE(State()["state"], "Playing");
+
+    // A new game after the relaunch is no abandoned game, and later launches count nothing again.
+    DealAndSettle();
+    Ok({{"cmd", "kill"}});
+    Ok({{"cmd", "restart"}});
+    statistics = Common::ServiceManager::StatisticsManager();
+    EXPECT_EQ(statistics->TwoSuits().TotalWins(), 1);
+    EXPECT_EQ(statistics->TwoSuits().TotalLosses(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, CliKillAtTheWinTest,
+                         ::testing::Values(KillMoment{"RightAfterTheWinningMove", 0.0f},
+                                           KillMoment{"AfterTheBonusMidAnimation", 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A kill at any frame of an action and its animation: the relaunch shows the table either before the action
+// or after it, never a mix, and the restored game plays on.
+struct KillDuring
+{
+    const char* name;
+    Json command;    // sent after steps 0-2 of the winning deal
+    size_t nextStep; // the winning deal's next step once the action is done
+    friend void PrintTo(const KillDuring& during, std::ostream* out) { *out << during.name; }
+};
+
+class CliKillDuringTest : public CliTest, public ::testing::WithParamInterface<KillDuring>
+{
+  protected:
+    void PlayToTheAction()
+    {
+        Start();
+        DealWinningDeal(1);
+        PlayWinningSteps(0, 3);
+    }
+};
+
+TEST_P(CliKillDuringTest, RestoresOneWholeSave)
+{
+    Json before, after;
+    PlayToTheAction();
+    before = Table(State());
+    Ok(GetParam().command);
+    ASSERT_TRUE(Ok({{"cmd", "settle"}})["settled"].get<bool>());
+    after = Table(State());
+    ASSERT_NE(after, before);
+
+    for (const int frames : {0, 1, 2, 3, 5, 8, 13, 21}) {
+        SCOPED_TRACE(std::to_string(frames) + " frames after the action");
+        PlayToTheAction();
+        Ok(GetParam().command);
+        Ok({{"cmd", "advance"}, {"seconds", frames / 60.0}});
+        Ok({{"cmd", "kill"}});
+        const Json restored = Table(State());
+        EXPECT_TRUE(restored == before || restored == after) << restored.dump();
+        // The restored game plays on: the winning deal's next step from whichever save came back.
+        const size_t next = restored == after ? GetParam().nextStep : 3;
+        const int moves = State()["moves"].get<int>();
+        PlayWinningSteps(next, next + 1);
+        EXPECT_EQ(State()["moves"].get<int>(), moves + 1);
+    }
+}
+
+// A tap sends the card flying to its place (a drag dropped on the spot would land at once).
+INSTANTIATE_TEST_SUITE_P(
+    Actions, CliKillDuringTest,
+    ::testing::Values(KillDuring{"TapMove", Json{{"cmd", "tap"}, {"card", WinningDeal().Steps()[3].cardId}}},
+                      KillDuring{"Undo", Json{{"cmd", "hub"}, {"op", "Undo"}}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A new deal asked for mid-game counts the game as lost at once; an app killed while the new deal is still
+// being dealt must not bring that game back, or it could be lost (or won) a second time.
+TEST_F(CliTest, KillDuringANewDealNeverBringsBackTheAbandonedGame)
+{
+    Start({"--set", "SuitsCountsMode=2"});
+    DealWinningDeal(2);
+    PlayWinningSteps(0, 3);
+    Ok({{"cmd", "hub"}, {"op", "Play"}, {"args", {"Random"}}});
+    Ok({{"cmd", "advance"}, {"seconds", 0.2}});
+    ASSERT_EQ(State()["state"], "Dealing");
+    ASSERT_EQ(Common::ServiceManager::StatisticsManager()->TwoSuits().TotalLosses(), 1);
+
+    Ok({{"cmd", "kill"}});
+    const Json state = State();
+    EXPECT_NE(state["state"], "Playing");
+    EXPECT_EQ(state["moves"], 0);
+    DealAndSettle();
+    Ok({{"cmd", "restart"}});
+    EXPECT_EQ(Common::ServiceManager::StatisticsManager()->TwoSuits().TotalLosses(), 1);
 }
 
 } // namespace

@@ -141,7 +141,7 @@ TEST_F(EngineFlow, UndoDuringACompletedRunFlightWaitsForNothingAndDoesNothing)
     EXPECT_EQ(column3.TopCard(), spades[12]);
 }
 
-TEST_F(EngineFlow, RedoWithNothingToRedoPlaysTheSoundAndHandsOnNone)
+TEST_F(EngineFlow, RedoHandsOnNoneWithNothingToRedoAndIsRefusedWhileCardsFly)
 {
     ReadyAndDeal();
     engine->HandleRedo();
@@ -149,11 +149,15 @@ TEST_F(EngineFlow, RedoWithNothingToRedoPlaysTheSoundAndHandsOnNone)
     ASSERT_EQ(engine->redone.size(), 1u);
     EXPECT_EQ(engine->redone[0], nullptr);
 
-    // Redo is not held back by animations or drags; only an auto-complete stops it.
-    CardEngineFlags::IsCardAnimated = true;
+    // A drag does not hold a redo back; a card animation and an auto-complete do.
     Card::IsDragNow = true;
     engine->HandleRedo();
     EXPECT_EQ(engine->redone.size(), 2u);
+    CardEngineFlags::IsCardAnimated = true;
+    engine->HandleRedo();
+    EXPECT_EQ(engine->redone.size(), 2u);
+    EXPECT_EQ(CountSound("UndoMove"), 2);
+    CardEngineFlags::IsCardAnimated = false;
     CardEngineFlags::IsAutocompleteRunning = true;
     engine->HandleRedo();
     EXPECT_EQ(engine->redone.size(), 2u);

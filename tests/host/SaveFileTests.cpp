@@ -236,6 +236,13 @@ std::vector<RoundTripCase> RoundTripCases()
         {"GameCardsState", std::string(R"({"cards":[1,2,3],"text":"quote \" and \\ backslash"})")},
         {"empty string", std::string()},
         {"control and unicode", "tab\tnewline\nnul\0end \xE2\x99\xA0\xF0\x9F\x82\xA1"s},
+        {"every control character",
+         [] {
+             std::string text = "\"quoted\" \\ / \x7F";
+             for (char c = 0; c < 0x20; ++c)
+                 text += c;
+             return text;
+         }()},
         {"string list", std::vector<std::string>{"", "a", "\xC3\xA9t\xC3\xA9", "line\nbreak"}},
         {"empty string list", std::vector<std::string>{}},
         {"int list", std::vector<int32_t>{0, -1, std::numeric_limits<int32_t>::min(), 2147483647}},

@@ -107,6 +107,68 @@ TEST_F(StatisticsFileTest, AWinIsInTheFileBeforeTheCallReturns)
     EXPECT_EQ(StoredJson(CurrentFile, "OneSuit")["_totalWins"], 2);
 }
 
+// A win noted while its animation plays is counted exactly once, wherever the app stops.
+TEST_F(StatisticsFileTest, ANotedWinIsCountedOnceWhereverTheAppStops)
+{
+    {
+        // Stopped during the animation: the next launch records the latest note, in the note's mode.
+        SpiderStatisticsManager& running = Launch();
+        running.SetSuitMode(SuitCountMode::TwoSuit);
+        running.NotePendingWin(4000, 200.0f, 120, 0);
+        running.NotePendingWin(4650, 200.5f, 120, 0); // the bonus added
+        running.SetSuitMode(SuitCountMode::OneSuit);  // the engine moved on; the note keeps its mode
+        EXPECT_EQ(running.TwoSuits().TotalWins(), 0);
+    }
+    {
+        SpiderStatisticsManager& next = Launch();
+        EXPECT_EQ(next.TwoSuits().TotalWins(), 1);
+        EXPECT_EQ(next.TwoSuits().HighScore(), 4650);
+        EXPECT_EQ(next.TwoSuits().BestTime(), 200.5f);
+        EXPECT_EQ(next.OneSuit().TotalWins(), 0);
+        EXPECT_EQ(next.SuitMode(), SuitCountMode::OneSuit);
+        EXPECT_FALSE(next.HasPendingWin());
+        EXPECT_TRUE(StoredJson(CurrentFile, "PendingWin").is_null());
+    }
+    EXPECT_EQ(Launch().TwoSuits().TotalWins(), 1) << "recorded once, not again at the launch after";
+
+    {
+        // Stopped after the animation's end recorded it: the note went in the same write.
+        SpiderStatisticsManager& running = Launch();
+        running.SetSuitMode(SuitCountMode::FourSuit);
+        running.NotePendingWin(900, 800.0f, 300, 2);
+        running.UpdateWin(900, 800.0f, 300, 2);
+    }
+    const SpiderStatisticsManager& last = Launch();
+    EXPECT_EQ(last.FourSuits().TotalWins(), 1);
+    EXPECT_EQ(last.FourSuits().TotalWinsWithoutUndo(), 0);
+    EXPECT_EQ(last.TwoSuits().TotalWins(), 1);
+}
+
+TEST_F(StatisticsFileTest, AnUnreadableNoteIsDroppedAndCountsNothing)
+{
+    const Json missingMoves{{"mode", 2}, {"score", 100}, {"elapsedTime", 10.0}, {"undosCount", 0}};
+    const std::vector<Json> notes = {
+        "not a note",
+        Json::array({2, 100, 10.0, 5, 0}),
+        missingMoves,
+        Json{{"mode", 3}, {"score", 100}, {"elapsedTime", 10.0}, {"moves", 5}, {"undosCount", 0}},
+        Json{{"mode", 2}, {"score", 1e12}, {"elapsedTime", 10.0}, {"moves", 5}, {"undosCount", 0}},
+        Json{{"mode", 2}, {"score", 100}, {"elapsedTime", 1e300}, {"moves", 5}, {"undosCount", 0}},
+        Json{{"mode", 2}, {"score", 100}, {"elapsedTime", 10.0}, {"moves", 5.5}, {"undosCount", 0}}};
+    for (const Json& note : notes) {
+        SCOPED_TRACE(note.dump());
+        WriteSaveFile(CurrentFile,
+                      {{"OneSuit", Json::object()}, {"TwoSuit", {{"_totalWins", 3}}}, {"PendingWin", note}});
+        const int warnings = Host::Log::Count(Host::LogLevel::Warning);
+        const SpiderStatisticsManager& stats = Launch();
+        EXPECT_EQ(stats.TwoSuits().TotalWins(), 3);
+        EXPECT_EQ(stats.OneSuit().TotalWins(), 0);
+        EXPECT_FALSE(stats.HasPendingWin());
+        EXPECT_GT(Host::Log::Count(Host::LogLevel::Warning), warnings);
+        EXPECT_EQ(Launch().TwoSuits().TotalWins(), 3);
+    }
+}
+
 TEST_F(StatisticsFileTest, ReadingAcceptsAnyOrderSkipsUnknownNamesAndFillsMissingOnes)
 {
     WriteSaveFile(

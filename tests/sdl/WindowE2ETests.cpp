@@ -406,6 +406,11 @@ TEST_P(WindowShapes, DealsAndDrawsTheTable)
         lastX = p.x;
     }
 
+    // Every picture the scene names is one the art can paint: a missing one leaves a hole in the table.
+    std::ifstream log(_folder / "game.log");
+    for (std::string line; std::getline(log, line);)
+        EXPECT_EQ(line.find("no picture"), std::string::npos) << line;
+
     SDL_Surface* loaded = IMG_Load(shot.c_str());
     ASSERT_TRUE(loaded) << "no PNG: " << IMG_GetError();
     SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);

@@ -362,6 +362,66 @@ TEST_F(HintsTest, TheIdleTimerFollowsTheSettingFromTheNextDeal)
     }
 }
 
+// A relaunch restores the game that was saved, but the idle timer waits for a deal to finish: no automatic
+// hint shows over a restored table, however long it lies untouched.
+TEST_F(HintsTest, ARestoredGameShowsNoAutomaticHintUntilTheNextDealHasFinished)
+{
+    SpiderGameSettings::SetAutoHintOn(true);
+    table->Deal(Common::DealType::Random);
+    ASSERT_TRUE(table->Settle());
+    ASSERT_TRUE(table->savedGame.game);
+    const GameCardsState saved = *table->savedGame.game;
+    const std::vector<int32_t> order = *SpiderGameSettings::PreviousCardsOrder();
+
+    finder = nullptr;
+    table.reset(); // the app closed: only the stored data carries over
+    table = std::make_unique<HeadlessTable>();
+    SpiderGameSettings::SetPreviousCardsOrder(order);
+    SpiderGameSettings::SetAutoHintOn(true);
+    table->savedGame.game = saved;
+    SpiderCardEngine::Scene scene = table->MakeScene();
+    scene.hintFinderFactory = [this](IHints& engine) {
+        auto hints = std::make_unique<Hints>(engine);
+        finder = hints.get();
+        return hints;
+    };
+    table->Start(std::move(scene));
+    ASSERT_EQ(table->hud.previousGamesStarted, 1);
+    ASSERT_EQ(Engine().State(), Common::GameState::Playing);
+
+    table->Seconds(2 * SpiderConstants::Animations::HintAutoShow);
+    EXPECT_EQ(table->CountTrace("StartCheckTouchTime"), 0);
+    EXPECT_EQ(table->CountTrace("TouchTimePassed"), 0);
+    EXPECT_FALSE(finder->IsFlashing());
+
+    table->Deal(Common::DealType::Random);
+    ASSERT_TRUE(table->Settle());
+    EXPECT_EQ(table->CountTrace("StartCheckTouchTime 15"), 1);
+    table->Seconds(SpiderConstants::Animations::HintAutoShow + 1.f);
+    EXPECT_EQ(table->CountTrace("TouchTimePassed"), 1);
+}
+
+// The settings window's switch is read again when the engine is told it changed, not only at a deal.
+TEST_F(HintsTest, ChangingTheAutomaticHintSwitchStartsOrStopsTheIdleTimerAtOnce)
+{
+    table->Deal(Common::DealType::Random);
+    ASSERT_TRUE(table->Settle());
+    ASSERT_EQ(table->CountTrace("StartCheckTouchTime 15"), 1);
+
+    SpiderGameSettings::SetAutoHintOn(false);
+    Engine().HandleChangeAutoHintsOn();
+    EXPECT_EQ(table->CountTrace("StopCheckTouchTime"), 1);
+    table->Seconds(SpiderConstants::Animations::HintAutoShow + 1.f);
+    EXPECT_EQ(table->CountTrace("TouchTimePassed"), 0);
+
+    SpiderGameSettings::SetAutoHintOn(true);
+    Engine().HandleChangeAutoHintsOn();
+    EXPECT_EQ(table->CountTrace("StartCheckTouchTime 15"), 2);
+    table->Seconds(SpiderConstants::Animations::HintAutoShow + 1.f);
+    EXPECT_EQ(table->CountTrace("TouchTimePassed"), 1);
+    EXPECT_TRUE(finder->IsFlashing() || LastText() == "NoUsefulMoves 0 0 0 true");
+}
+
 // --- a touch ends every hint ----------------------------------------------------------------------------------
 
 TEST_F(HintsTest, ATouchDuringAManualHintSnapsTheCardsBackAndEndsTheSequence)

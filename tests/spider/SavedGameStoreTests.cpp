@@ -58,6 +58,11 @@ std::vector<fs::path> MovedAside(const char* key)
     return found;
 }
 
+OrderedJson& Column(OrderedJson& json, int index)
+{
+    return json["_tableauModels"][size_t(index)]["_cardModelList"];
+}
+
 // The record with another time: what a restored game holds once its clock has run on.
 GameCardsState WithTime(const GameCardsState& s, float time)
 {
@@ -180,7 +185,7 @@ TEST_F(SavedGameTest, AKilledGameComesBackExactlyAndUndoGoesOnAsBefore)
     }
 }
 
-TEST_F(SavedGameTest, AWinDeletesTheSavedGameSoTheNextLaunchWaitsForADeal)
+TEST_F(SavedGameTest, AWinDeletesTheSavedGameSoALaunchEvenDuringTheAnimationWaitsForADeal)
 {
     Position position;
     position.completedRuns = {CardSuit::Hearts, CardSuit::Hearts, CardSuit::Diamonds, CardSuit::Diamonds,
@@ -192,14 +197,99 @@ TEST_F(SavedGameTest, AWinDeletesTheSavedGameSoTheNextLaunchWaitsForADeal)
     ASSERT_FALSE(GameSettings::GameCardsState().empty());
 
     ASSERT_TRUE(table->Tap(*table->Column(1).TopCard()));
+    for (int frame = 0; frame < 600 && Engine().State() != GameState::PlayWinAnimation; ++frame)
+        table->Step(1);
+    ASSERT_EQ(Engine().State(), GameState::PlayWinAnimation);
+    EXPECT_TRUE(GameSettings::GameCardsState().empty()) << "deleted before the animation plays";
+    const std::string duringAnimation = ReadBytes(SaveFilePath()); // what a kill now leaves on disk
     table->Seconds(5.f);
     ASSERT_EQ(Engine().State(), GameState::Win);
     EXPECT_TRUE(GameSettings::GameCardsState().empty());
 
-    KillAndRelaunch(ReadBytes(SaveFilePath()));
+    KillAndRelaunch(duringAnimation);
     EXPECT_EQ(Engine().State(), GameState::Default);
     EXPECT_EQ(table->Dealer().CardsCount(), 104);
     EXPECT_EQ(table->hud.previousGamesStarted, 0);
+}
+
+// The checks make sure that every move of the history names piles and cards this table has; they do not
+// replay the game to prove that the moves lead to the saved position. A history that was never played on
+// this table (edited, or from a build with other rules) is restored, and undoing and redoing it moves cards
+// about without losing, doubling or stranding one.
+TEST_F(SavedGameTest, AHistoryThatWasNeverPlayedOnThisTableIsUndoneWithoutLosingACard)
+{
+    table->Deal(DealType::Random);
+    ASSERT_TRUE(table->Settle());
+    OrderedJson json = OrderedJson::parse(GameSettings::GameCardsState());
+    const OrderedJson stockCard = json["_extraDealerModels"][3]["_cardModelList"].back();
+    const OrderedJson bottomCard = Column(json, 0).front();
+    const auto pile = [](int type, int index) { return OrderedJson{{"_type", type}, {"_index", index}}; };
+    constexpr int TableauType = int(Common::DeckType::Tableau), StockType = int(Common::DeckType::ExtraDeal);
+    const auto columnMove = [&](const OrderedJson& card, int from, int to, int oldIndex) {
+        return OrderedJson{{"Cards", OrderedJson::array({card})},
+                           {"SourceDeck", pile(TableauType, from)},
+                           {"TargetDeck", pile(TableauType, to)},
+                           {"CardIndex", 0},
+                           {"Type", int(Common::MoveType::DrawSpiderWinStack)},
+                           {"OldIndex", oldIndex},
+                           {"IsOnFaceDownCard", true},
+                           {"IsWasWinStack", true},
+                           {"WinStackDecks", OrderedJson::array()},
+                           {"IsWinStackOnFaceDownCardList", OrderedJson::array({1})}};
+    };
+    json["_undoHistory"] = OrderedJson::array(
+        {// a card that lies in the stock, "moved" between two other columns, as a completed run, far down
+         columnMove(stockCard, 2, 7, 95),
+         // a row that "completed" two runs, though the foundation cells are empty
+         OrderedJson{{"Cards", OrderedJson::array()},
+                     {"SourceDeck", pile(StockType, 0)},
+                     {"TargetDeck", pile(StockType, 0)},
+                     {"CardIndex", 0},
+                     {"Type", int(Common::MoveType::DrawSpiderDealOne)},
+                     {"OldIndex", 0},
+                     {"IsOnFaceDownCard", false},
+                     {"IsWasWinStack", true},
+                     {"WinStackDecks", OrderedJson::array({pile(TableauType, 4), pile(TableauType, 5)})},
+                     {"IsWinStackOnFaceDownCardList", OrderedJson::array({1, 0})}},
+         // a column's bottom card "moved" onto its own column
+         columnMove(bottomCard, 0, 0, 0)});
+    GameSettings::SetGameCardsState(json.dump());
+
+    KillAndRelaunch(ReadBytes(SaveFilePath()));
+    ASSERT_EQ(Engine().State(), GameState::Playing);
+    ASSERT_EQ(Engine().GetMover().History().UndoSize(), 3);
+
+    const auto expectEveryCardOnceInItsPile = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        std::vector<const Common::Deck*> piles{&table->Dealer()};
+        for (int i = 0; i < 8; ++i)
+            piles.push_back(&table->Cell(i));
+        for (int i = 0; i < 10; ++i)
+            piles.push_back(&table->Column(i));
+        for (int i = 0; i < 5; ++i)
+            piles.push_back(&table->Stock(i));
+        std::vector<int> seen(104, 0);
+        for (const Common::Deck* deck : piles)
+            for (const Card* card : deck->Cards())
+            {
+                ASSERT_EQ(card->Deck(), deck);
+                ++seen[size_t(card->CardId())];
+            }
+        EXPECT_EQ(seen, std::vector<int>(104, 1));
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        table->Undo();
+        ASSERT_TRUE(table->Settle());
+        expectEveryCardOnceInItsPile("undo " + std::to_string(i + 1));
+    }
+    EXPECT_EQ(Engine().GetMover().History().UndoSize(), 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        table->Redo();
+        ASSERT_TRUE(table->Settle());
+        expectEveryCardOnceInItsPile("redo " + std::to_string(i + 1));
+    }
 }
 
 // --- stored texts that are no saved game of this table ------------------------------------------------------
@@ -217,11 +307,6 @@ struct CorruptCase
 void PrintTo(const CorruptCase& c, std::ostream* out)
 {
     *out << c.what;
-}
-
-OrderedJson& Column(OrderedJson& json, int index)
-{
-    return json["_tableauModels"][size_t(index)]["_cardModelList"];
 }
 
 class SavedGameCorruption : public SavedGameTest, public ::testing::WithParamInterface<CorruptCase>
@@ -302,6 +387,11 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"a suit mode out of range", [](OrderedJson& json) { json["_suitCountMode"] = 3; }},
         CorruptCase{"a move kind out of range", [](OrderedJson& json) { json["_undoHistory"][0]["Type"] = 42; }},
         CorruptCase{"a daily game without a day", [](OrderedJson& json) { json["_dealType"] = 3; }},
+        CorruptCase{"a daily deal remembered on no real day",
+                    [](OrderedJson& json) {
+                        json["_dailyDeal"] = {{"_day", 30}, {"_month", 2}, {"_year", 2024}, {"_cupProgress", 0},
+                                              {"_monthDaysCount", 29}};
+                    }},
         CorruptCase{"the stored deal order belongs to another deal", {}, {}, true}),
     [](const ::testing::TestParamInfo<CorruptCase>& info) { return "Case" + std::to_string(info.index); });
 

@@ -37,8 +37,8 @@ std::string Describe(const Action& action)
     return out.str();
 }
 
-// Performs one action the way a player would, then lets the table come to rest.
-void Perform(HeadlessTable& table, const Action& action)
+// Performs one action the way a player would, without waiting for the table to come to rest.
+void Start(HeadlessTable& table, const Action& action)
 {
     switch (action.kind) {
     case Action::Kind::TapCard:
@@ -57,6 +57,12 @@ void Perform(HeadlessTable& table, const Action& action)
         table.Redo();
         break;
     }
+}
+
+// Performs one action, then lets the table come to rest.
+void Perform(HeadlessTable& table, const Action& action)
+{
+    Start(table, action);
     ASSERT_TRUE(table.Settle()) << "the table never came to rest after " << Describe(action);
 }
 
@@ -229,12 +235,13 @@ struct PlayCase
     int actions;
     bool animationDisabled;
     bool nearlyDone = false; // start from a table one move away from each run, instead of a deal
+    bool hurried = false;    // the next action comes a few frames after the last, at rest or not
 };
 
 void PrintTo(const PlayCase& c, std::ostream* out)
 {
     *out << Common::NameOf(c.mode) << " seed " << c.seed << ", " << c.actions << " actions"
-         << (c.nearlyDone ? " from a nearly done table" : "");
+         << (c.nearlyDone ? " from a nearly done table" : "") << (c.hurried ? ", hurried" : "");
 }
 
 // One suit, every run split in two: Kings down to Sevens on eight columns, the Sixes-to-Aces stacked on the
@@ -274,8 +281,28 @@ TEST_P(SpiderRandomPlay, KeepsEveryCardInOnePileAndTheRunsMarkedAndUndoesBackToT
     CheckInvariants(*table, "the deal");
     int wins = 0;
     for (int step = 0; step < GetParam().actions; ++step) {
-        const Action action = Choose(*table, random);
-        Perform(*table, action);
+        Action action = Choose(*table, random);
+        if (GetParam().hurried) {
+            // As many redos as undos: a redo on a moving table is what this player tries most.
+            if (action.kind == Action::Kind::Undo && std::uniform_int_distribution<int>(0, 2)(random) == 0)
+                action.kind = Action::Kind::Redo;
+            // A player who does not wait: taps, drags, deals, undos and redos land on a table still
+            // moving (a row leaving the stock, a run flying home); now and then the table comes to rest
+            // and is checked.
+            Start(*table, action);
+            table->Step(std::uniform_int_distribution<int>(0, 12)(random));
+            // Undo and redo are pressed again and again, a few frames apart, whatever still moves.
+            if (action.kind == Action::Kind::Undo || action.kind == Action::Kind::Redo)
+                for (int again = std::uniform_int_distribution<int>(0, 4)(random); again > 0; --again) {
+                    Start(*table, action);
+                    table->Step(std::uniform_int_distribution<int>(0, 20)(random));
+                }
+            if (step % 8 != 7)
+                continue;
+            ASSERT_TRUE(table->Settle()) << "the table never came to rest after " << Describe(action);
+        } else {
+            Perform(*table, action);
+        }
         if (Engine().State() == GameState::Win) {
             // A won game ends the walk back; the next game starts a new one.
             ++wins;
@@ -311,12 +338,70 @@ INSTANTIATE_TEST_SUITE_P(Deals, SpiderRandomPlay,
                                            PlayCase{SuitCountMode::OneSuit, 404, 250, false},
                                            PlayCase{SuitCountMode::FourSuit, 505, 250, false},
                                            PlayCase{SuitCountMode::OneSuit, 606, 400, true, true},
-                                           PlayCase{SuitCountMode::OneSuit, 707, 250, false, true}),
+                                           PlayCase{SuitCountMode::OneSuit, 707, 250, false, true},
+                                           PlayCase{SuitCountMode::TwoSuit, 808, 800, false, false, true},
+                                           PlayCase{SuitCountMode::OneSuit, 909, 400, false, true, true}),
                          [](const ::testing::TestParamInfo<PlayCase>& info) {
-                             return std::string(info.param.nearlyDone ? "NearlyDone" : "") +
+                             return std::string(info.param.hurried ? "Hurried" : "") +
+                                    std::string(info.param.nearlyDone ? "NearlyDone" : "") +
                                     std::string(Common::NameOf(info.param.mode)) + "Seed" +
                                     std::to_string(info.param.seed) +
                                     (info.param.animationDisabled ? "Instant" : "Animated");
+                         });
+
+// --- redo pressed again and again ------------------------------------------------------------------------------
+
+class SpiderRedoStorm : public SpiderTableTest, public ::testing::WithParamInterface<PlayCase>
+{
+  protected:
+    void SetUp() override
+    {
+        StartTable({GetParam().animationDisabled, GetParam().seed});
+        SpiderGameSettings::SetSuitCountMode(GetParam().mode);
+        table->Deal(DealType::Random);
+        ASSERT_TRUE(table->Settle());
+    }
+};
+
+TEST_P(SpiderRedoStorm, RedoPressedEveryFewFramesAfterUndosComesBackToThePositionBeforeThem)
+{
+    std::mt19937 random(uint32_t(GetParam().seed));
+    const auto upTo = [&](int most) { return std::uniform_int_distribution<int>(0, most)(random); };
+    int redone = 0;
+    for (int round = 0; round < GetParam().actions; ++round) {
+        for (int step = upTo(6); step >= 0; --step) {
+            const Action action = Choose(*table, random);
+            if (action.kind != Action::Kind::Undo && action.kind != Action::Kind::Redo)
+                Perform(*table, action);
+        }
+        ASSERT_EQ(Engine().State(), GameState::Playing) << "a game this short is not won";
+        const TablePosition before = PositionOf(Engine().CaptureState());
+        const int undos = 1 + upTo(8);
+        for (int i = 0; i < undos && Engine().GetMover().HasHistory(); ++i) {
+            table->Undo();
+            ASSERT_TRUE(table->Settle());
+        }
+        // The presses come whether or not the last redone move has landed (a row leaving the stock, a
+        // run flying home).
+        for (int press = 0; Engine().GetMover().HasRedo(); ++press) {
+            ASSERT_LT(press, 5000);
+            table->Redo();
+            table->Step(upTo(5));
+            ++redone;
+        }
+        ASSERT_TRUE(table->Settle());
+        CheckInvariants(*table, "the redos of round " + std::to_string(round));
+        ASSERT_EQ(PositionOf(Engine().CaptureState()), before) << "round " << round;
+    }
+    EXPECT_GT(redone, GetParam().actions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deals, SpiderRedoStorm,
+                         ::testing::Values(PlayCase{SuitCountMode::OneSuit, 31, 40, false},
+                                           PlayCase{SuitCountMode::FourSuit, 32, 40, false}),
+                         [](const ::testing::TestParamInfo<PlayCase>& info) {
+                             return std::string(Common::NameOf(info.param.mode)) + "Seed" +
+                                    std::to_string(info.param.seed);
                          });
 
 // --- replays ---------------------------------------------------------------------------------------------------

@@ -126,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TapCase{"a 5 of Spades prefers a 6 of Spades to a 6 of Hearts",
                               With({{0, {"5S"}}, {1, {"6H"}}, {7, {"6S"}}}), 0, 0, 7},
                       TapCase{"no home: the nearest empty column", With({{6, {"?", "9D"}}}, {2, 8}), 6, 1, 8},
+                      TapCase{"equally near empty columns: the left one", With({{6, {"?", "9D"}}}, {4, 8}), 6, 1, 4},
                       TapCase{"a run moves by its head", With({{6, {"?", "9D", "8D", "7D"}}, {1, {"10D"}}}), 6, 1, 1},
                       TapCase{"a bottom card never moves to an empty column", With({{6, {"9D"}}}, {2}), 6, 0, -1},
                       TapCase{"no home and no empty column", With({{6, {"?", "9D"}}}), 6, 1, -1}));
@@ -333,7 +334,16 @@ TEST_F(SpiderRules, WithoutUnrestrictedUndoACompletedRunEmptiesTheHistory)
 
 TEST_F(SpiderRules, WithTheRestrictedDealAnEmptyColumnRefusesTheStockUntilSevenRunsAreHome)
 {
-    Position position = With({}, {4});
+    Position position = With({});
+    position.stock[0] = AnyRow();
+    position.stock[1] = AnyRow();
+    position.unrestrictedDeal = false;
+    Put(position);
+    ASSERT_TRUE(table->TapStock());
+    ASSERT_TRUE(table->Settle());
+    EXPECT_EQ(table->Stock(0).CardsCount(), 0) << "without an empty column the restricted stock deals";
+
+    position = With({}, {4});
     position.stock[0] = AnyRow();
     position.unrestrictedDeal = false;
     Put(position);
@@ -490,6 +500,50 @@ TEST_F(SpiderRules, TheLastRunWinsAddsTheBonusAndOpensTheWinWindowOnce)
     EXPECT_EQ(Engine().State(), GameState::Playing);
     EXPECT_TRUE(table->statistics.losses.empty()) << "a won game is not abandoned";
     EXPECT_EQ(table->statistics.wins.size(), 1u);
+}
+
+// --- redo pressed in quick succession ------------------------------------------------------------------------
+
+TEST_F(SpiderRules, RedoPressedAgainWhileARedoneRowStillLandsIsIgnoredAndKeepsTheTableWhole)
+{
+    // Stock pile 0 deals the 9 of Diamonds onto column 0 and the 8 onto column 1 (its card at position
+    // 9 - i goes to column i); the second move takes that 8 on to the 9.
+    Position position = With({});
+    position.stock[0] = {"?", "?", "?", "?", "?", "?", "?", "?", "8D", "9D"};
+    position.stock[1] = AnyRow();
+    Put(position);
+    const TablePosition before = PositionOf(Engine().CaptureState());
+
+    ASSERT_TRUE(table->TapStock());
+    ASSERT_TRUE(table->Settle());
+    Card& eight = *table->Column(1).TopCard();
+    ASSERT_EQ(CardName(eight), "8D");
+    ASSERT_TRUE(table->Drag(eight, table->Column(0)));
+    ASSERT_TRUE(table->Settle());
+    ASSERT_EQ(eight.Deck(), &table->Column(0));
+    const TablePosition after = PositionOf(Engine().CaptureState());
+
+    table->Undo();
+    ASSERT_TRUE(table->Settle());
+    table->Undo();
+    ASSERT_TRUE(table->Settle());
+    ASSERT_EQ(PositionOf(Engine().CaptureState()), before);
+
+    // Two presses a frame apart: the second is ignored, as it would move the 8 while it still lies in
+    // the stock; a press once the row has landed redoes the move.
+    table->Redo();
+    table->Step(1);
+    table->Redo();
+    ASSERT_TRUE(table->Settle());
+    table->Redo();
+    ASSERT_TRUE(table->Settle());
+    EXPECT_EQ(PositionOf(Engine().CaptureState()), after);
+
+    table->Undo();
+    ASSERT_TRUE(table->Settle());
+    table->Undo();
+    ASSERT_TRUE(table->Settle());
+    EXPECT_EQ(PositionOf(Engine().CaptureState()), before);
 }
 
 // --- announcements through the hub -----------------------------------------------------------------------------

@@ -183,7 +183,9 @@ TEST_P(MissingAssetTest, QuitsAtTheEndOfTheFrameNamingTheFile)
 INSTANTIATE_TEST_SUITE_P(Assets, MissingAssetTest,
                          ::testing::Values(MissingAsset{"i18n/en.json"}, MissingAsset{"designer/layout.json"},
                                            MissingAsset{"designer/profile.json"},
-                                           MissingAsset{"designer/ostrel_config.json"}));
+                                           MissingAsset{"designer/ostrel_config.json"},
+                                           MissingAsset{"designer/app_review_config.json"},
+                                           MissingAsset{"designer/win_animations.json"}));
 
 TEST_F(AppTest, RefusedSdkConfigurationLeavesTheServicesUnstarted)
 {

@@ -15,7 +15,10 @@ std::string AssetCheckResult::MissingText() const
 
 std::vector<std::string> AssetCheck::RequiredAssets()
 {
-    return {"designer/profile.json", "designer/layout.json", "designer/ostrel_config.json",
+    // The win animation's figures too: without them every win would end in a plain landing, a broken
+    // build that should say so at launch rather than at the first win.
+    return {"designer/profile.json",           "designer/layout.json",
+            "designer/win_animations.json",    "designer/ostrel_config.json",
             "designer/app_review_config.json", "i18n/en.json"};
 }
 

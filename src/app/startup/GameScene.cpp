@@ -41,6 +41,11 @@ class GameScene::ServiceLinks final : public Common::IStatisticsRecorder, public
         if (auto* statistics = ServiceManager::StatisticsManager())
             statistics->SetSuitMode(mode);
     }
+    void NotePendingWin(int score, float elapsedTime, int moves, int undosCount) override
+    {
+        if (auto* statistics = ServiceManager::StatisticsManager())
+            statistics->NotePendingWin(score, elapsedTime, moves, undosCount);
+    }
     void UpdateWin(int score, float elapsedTime, int moves, int undosCount) override
     {
         if (auto* statistics = ServiceManager::StatisticsManager())

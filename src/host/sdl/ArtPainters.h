@@ -27,6 +27,7 @@ Canvas Shadow(const ArtSet& set, int w, int h);
 Canvas Overlay(const ArtSet& set, int w, int h);
 Canvas Highlight(const ArtSet& set, int w, int h, float pixelsPerUnit);
 Canvas HintFrame(const ArtSet& set, int w, int h, float pixelsPerUnit);
+Canvas SpiderEmblem(const ArtSet& set, int w, int h);
 Canvas Foundation(const ArtSet& set, int w, int h);
 Canvas EmptyPile(const ArtSet& set, int w, int h);
 Canvas StockPile(const ArtSet& set, int w, int h);

@@ -51,6 +51,8 @@ std::optional<ArtId> ParseArtId(const std::string& id)
             return one(ArtKind::Highlight);
         if (p[0] == "ui" && p[1] == "hintframe")
             return one(ArtKind::HintFrame);
+        if (p[0] == "ui" && p[1] == "spider_emblem")
+            return one(ArtKind::SpiderEmblem);
         if (p[0] == "pile" && p[1] == "foundation")
             return one(ArtKind::Foundation);
         if (p[0] == "pile" && p[1] == "empty")
@@ -131,6 +133,8 @@ std::optional<Canvas> CardArt::Paint(const ArtId& id, int w, int h, float pixels
         return Painters::Highlight(_set, w, h, pixelsPerUnit);
     case ArtKind::HintFrame:
         return Painters::HintFrame(_set, w, h, pixelsPerUnit);
+    case ArtKind::SpiderEmblem:
+        return Painters::SpiderEmblem(_set, w, h);
     case ArtKind::Foundation:
         return Painters::Foundation(_set, w, h);
     case ArtKind::EmptyPile:
@@ -144,7 +148,7 @@ std::optional<Canvas> CardArt::Paint(const ArtId& id, int w, int h, float pixels
 std::vector<std::string> CardArt::AllIds()
 {
     std::vector<std::string> ids = {"card/shadow",     "card/overlay", "ui/highlight", "ui/hintframe",
-                                    "pile/foundation", "pile/empty",   "pile/stock"};
+                                    "ui/spider_emblem", "pile/foundation", "pile/empty",   "pile/stock"};
     for (int s = 0; s < ArtSet::FaceStyleCount; ++s) {
         const std::string st = std::to_string(s);
         ids.push_back("card/basis/" + st);

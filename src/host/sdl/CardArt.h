@@ -4,7 +4,7 @@
 //   face/<style>/<suit>/<rank>      the centre of a face: pips 2–10, the ace's big suit, a court figure
 //   rank/<style>/red|black/<rank>   corner rank glyph        suit/<style>/<suit>   corner suit glyph
 //   card/basis/<style>  card/shadow  card/overlay            back/<n> (0..7)       table/<n> (0..8)
-//   ui/highlight  ui/hintframe (sliced)  pile/foundation  pile/empty  pile/stock
+//   ui/highlight  ui/hintframe (sliced)  ui/spider_emblem  pile/foundation  pile/empty  pile/stock
 // style 0..16, suit 0..3 (Hearts, Diamonds, Clubs, Spades), rank 0..12 (Ace..King).
 #include "host/sdl/ArtStyle.h"
 #include "host/sdl/Canvas.h"
@@ -29,6 +29,7 @@ enum class ArtKind
     Table,
     Highlight,
     HintFrame,
+    SpiderEmblem,
     Foundation,
     EmptyPile,
     StockPile

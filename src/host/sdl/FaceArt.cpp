@@ -145,7 +145,11 @@ const std::vector<Pip>& PipLayout(int rank)
 void DrawPips(Canvas& c, const FaceStyle& s, int suit, int rank)
 {
     const float W = float(c.Width()), H = float(c.Height());
-    const float pip = std::min(H * 0.215f, W * 0.34f) * s.pipScale;
+    // One pip size for every rank, small enough that the four rows of the 9 and 10 keep a clear gap
+    // (a quarter of a pip) even with the styles that enlarge their pips.
+    constexpr float Rows = 4, Gap = 1.25f;
+    const float rowLimit = H / (1.12f + (Rows - 1) * Gap);
+    const float pip = std::min(std::min(H * 0.215f, W * 0.34f) * s.pipScale, rowLimit);
     const float xs[3] = {std::max(pip * 0.55f, W * 0.2f), W * 0.5f, std::min(W - pip * 0.55f, W * 0.8f)};
     const float top = pip * 0.56f, bottom = H - pip * 0.56f;
     for (const Pip& p : PipLayout(rank)) {

@@ -142,7 +142,7 @@ SDL_Texture* SceneRenderer::Picture(const std::string& id, int w, int h, float p
     // Sliced frames depend on the pixels per unit (their glow is in world units); others only on size.
     std::string key = id + "@" + std::to_string(w) + "x" + std::to_string(h);
     if (sliced)
-        key += "@" + std::to_string(int(std::lround(ppu)));
+        key.append("@").append(std::to_string(int(std::lround(ppu))));
     if (auto it = _textures.find(key); it != _textures.end()) {
         it->second.lastUsedFrame = _frame;
         return it->second.texture;

@@ -99,12 +99,19 @@ Canvas HintFrame(const ArtSet& set, int w, int h, float pixelsPerUnit)
     return GlowFrame(set, w, h, width, std::max(2.f, width * 0.45f), width * 0.35f, 0.5f, set.ui.hint);
 }
 
+Canvas SpiderEmblem(const ArtSet& set, int w, int h)
+{
+    Canvas c(w, h);
+    const float W = float(w), H = float(h);
+    DrawSpider(c, {W / 2, H / 2}, std::min(H, W) * 0.95f, set.ui.emblem);
+    return c;
+}
+
+// The emblem is a sprite of its own over the row (scaled per orientation), so the backdrop stays plain.
 Canvas Foundation(const ArtSet& set, int w, int h)
 {
     Canvas c(w, h);
     Slot(c, set, set.ui.foundationFill, set.ui.foundationLine);
-    const float W = float(w), H = float(h);
-    DrawSpider(c, {W / 2, H / 2}, std::min(H * 0.6f, W * 0.8f), set.ui.emblem);
     return c;
 }
 
