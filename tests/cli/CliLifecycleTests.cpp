@@ -5,6 +5,7 @@
 #include "app/startup/ServiceManager.h"
 #include "app/startup/SpiderApp.h"
 #include "core/Card.h"
+#include "daily/store/DailyDealManager.h"
 #include "host/Node.h"
 #include "input/CardCreator.h"
 #include "scoring/SpiderStatisticsManager.h"
@@ -218,7 +219,7 @@ TEST_P(CliKillDuringTest, RestoresOneWholeSave)
 // A tap sends the card flying to its place (a drag dropped on the spot would land at once).
 INSTANTIATE_TEST_SUITE_P(
     Actions, CliKillDuringTest,
-    ::testing::Values(KillDuring{"TapMove", Json{{"cmd", "tap"}, {"card", WinningDeal().Steps()[3].cardId}}},
+    ::testing::Values(KillDuring{"TapMove", Json{{"cmd", "tap"}, {"card", WinningDeal().Steps()[3].cardId}}, 4},
                       KillDuring{"Undo", Json{{"cmd", "hub"}, {"op", "Undo"}}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -241,6 +242,28 @@ TEST_F(CliTest, KillDuringANewDealNeverBringsBackTheAbandonedGame)
     DealAndSettle();
     Ok({{"cmd", "restart"}});
     EXPECT_EQ(Common::ServiceManager::StatisticsManager()->TwoSuits().TotalLosses(), 1);
+}
+
+// The daily deal store starts with the game: the fill up to the day --today fixes is on disk at once, and a
+// relaunch on the same day finds every deal there and adds none.
+TEST_F(CliTest, TheDailyDealsAreFilledAtLaunchUpToTheFixedDay)
+{
+    using namespace std::chrono;
+    const Klondike::CalendarDate today = 2024y / March / 7d;
+    Start({"--today", "2024-03-07"});
+    ASSERT_TRUE(Klondike::DailyDealManager::Instantiated());
+    const Klondike::DailyDealManager& store = Klondike::DailyDealManager::Instance();
+    EXPECT_EQ(store.StartFill().DealsMade, 1001);
+    EXPECT_TRUE(store.HasDailyDealPuzzle(today));
+    EXPECT_FALSE(store.HasDailyDealPuzzle(Klondike::CalendarDate{sys_days{today} + days{1}}));
+    const Klondike::SpiderDailyData todaysDeal = store.GetDailyDealPuzzle(today);
+
+    Ok({{"cmd", "kill"}});
+    const Klondike::DailyDealManager& next = Klondike::DailyDealManager::Instance();
+    EXPECT_EQ(next.StartFill().DaysExamined, 1);
+    EXPECT_EQ(next.StartFill().DealsMade, 0);
+    EXPECT_EQ(next.DealsCount(), 1001u);
+    EXPECT_EQ(next.GetDailyDealPuzzle(today), todaysDeal) << "the same day deals the same game";
 }
 
 } // namespace

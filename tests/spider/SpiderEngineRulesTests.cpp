@@ -1,6 +1,8 @@
 // The Spider rules during play: movable runs and dimming, where a tap sends a card, drops, completed runs
 // from moves and from the stock with their undo, the restricted rules, and the score.
 #include "app/settings/GameSettings.h"
+#include "effects/WinAnimationFigures.h"
+#include "effects/WinAnimationsManager.h"
 #include "spider/SpiderEngineTestTable.h"
 
 namespace Tindra::Spider::Testing {
@@ -544,6 +546,56 @@ TEST_F(SpiderRules, RedoPressedAgainWhileARedoneRowStillLandsIsIgnoredAndKeepsTh
     table->Undo();
     ASSERT_TRUE(table->Settle());
     EXPECT_EQ(PositionOf(Engine().CaptureState()), before);
+}
+
+// The shipped figures animation in place of the instant landing, so that the win animation runs for seconds.
+class SpiderWinAnimation : public SpiderTableTest
+{
+  protected:
+    void SetUp() override
+    {
+        table = std::make_unique<HeadlessTable>();
+        SpiderGameSettings::SetPreviousCardsOrder(TwoPacksInOrder());
+        SpiderGameSettings::SetSuitCountMode(SuitCountMode::FourSuit);
+        winAnimations = std::make_unique<Common::WinAnimationsManager>(Common::WinAnimationFigures::FromFile());
+        SpiderCardEngine::Scene scene = table->MakeScene();
+        scene.base.winAnimationManager = winAnimations.get();
+        table->Start(std::move(scene));
+    }
+    void TearDown() override { table.reset(); }
+
+    std::unique_ptr<Common::WinAnimationsManager> winAnimations;
+};
+
+TEST_F(SpiderWinAnimation, ATouchWhileTheCardsRunLandsThemAllAndOpensTheWinWindowOnce)
+{
+    Position position;
+    position.completedRuns = {CardSuit::Hearts, CardSuit::Hearts, CardSuit::Spades,  CardSuit::Spades,
+                              CardSuit::Clubs,  CardSuit::Clubs,  CardSuit::Diamonds};
+    position.columns[0] = SuitRun(CardSuit::Diamonds, 12, 1);
+    position.columns[1] = {"AD"};
+    Put(position);
+    ASSERT_TRUE(table->Tap(*table->Column(1).TopCard()));
+    for (int frame = 0; frame < 60 * 10 && !winAnimations->IsPlayed(); ++frame)
+        table->Step(1);
+    ASSERT_TRUE(winAnimations->IsPlayed());
+    table->Seconds(1.f);
+    ASSERT_TRUE(winAnimations->IsPlayed()) << "the figure takes seconds";
+    EXPECT_EQ(Engine().State(), GameState::PlayWinAnimation);
+    EXPECT_TRUE(table->hud.winWindows.empty());
+
+    table->hub.TouchDown(); // what the touch input raises at every press
+    EXPECT_FALSE(winAnimations->IsPlayed());
+    EXPECT_EQ(Engine().State(), GameState::Win);
+    EXPECT_EQ(table->Dealer().CardsCount(), 104);
+    EXPECT_EQ(table->hud.winWindows.size(), 1u);
+    EXPECT_EQ(table->statistics.wins.size(), 1u);
+
+    ASSERT_TRUE(table->Settle());
+    table->hub.TouchDown();
+    EXPECT_EQ(table->hud.winWindows.size(), 1u) << "the skipped animation never calls back again";
+    EXPECT_EQ(table->statistics.wins.size(), 1u);
+    EXPECT_EQ(Engine().State(), GameState::Win);
 }
 
 // --- announcements through the hub -----------------------------------------------------------------------------

@@ -165,6 +165,9 @@ void SpiderApp::LoadScene(int buildIndex)
     _activeScene = buildIndex;
     _loadingScene = buildIndex;
     _game = Common::SceneObjects::Create<GameScene>(*_gameDesign);
+    // The daily deal store lives in the game scene: made here, it fills in the days missed since the last
+    // launch (today included) and writes its file at every start, not at the first daily win.
+    Klondike::DailyDealManager::Instance();
     Common::SceneObjects::Create<Common::EntryPoint>(Common::EntryPoint::Design{_options.assetsFolder, {}});
 }
 

@@ -147,7 +147,7 @@ std::optional<Canvas> CardArt::Paint(const ArtId& id, int w, int h, float pixels
 
 std::vector<std::string> CardArt::AllIds()
 {
-    std::vector<std::string> ids = {"card/shadow",     "card/overlay", "ui/highlight", "ui/hintframe",
+    std::vector<std::string> ids = {"card/shadow",      "card/overlay",    "ui/highlight", "ui/hintframe",
                                     "ui/spider_emblem", "pile/foundation", "pile/empty",   "pile/stock"};
     for (int s = 0; s < ArtSet::FaceStyleCount; ++s) {
         const std::string st = std::to_string(s);
