@@ -6,6 +6,7 @@
 #include "app/startup/CliSession.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"
+#include "support/FuzzSupport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,11 +20,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using Tindra::Fuzz::Check;
 
 // Lines per input: a long input still runs in bounded time.
 constexpr int MaxLines = 64;

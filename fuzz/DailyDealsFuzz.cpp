@@ -7,6 +7,7 @@
 #include "daily/store/DailyDealManager.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"
+#include "support/FuzzSupport.h"
 
 #include <chrono>
 #include <cstdint>
@@ -20,31 +21,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using Fuzz::Check;
 
 const fs::path& Folder()
 {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "daily-fuzz-XXXXXX").string();
-        Check(::mkdtemp(pattern.data()) != nullptr);
-        Host::Log::SetEchoToStderr(false);
-        Host::SaveFiles::SetDataFolder(pattern);
-        Host::SaveFiles::SetSync(false); // the fuzzer checks contents, not durability
-        return fs::path(pattern);
-    }();
+    static const fs::path folder = Fuzz::MakeDataFolder("daily");
     return folder;
 }
 
 void StartOver()
 {
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(Folder(), ignored))
-        fs::remove_all(entry.path(), ignored);
-    Host::SaveFiles::DropAll();
+    Fuzz::ClearDataFolder(Folder());
 }
 
 void RunWithFile(const std::string& fileName, const std::string& bytes)

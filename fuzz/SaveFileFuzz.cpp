@@ -3,6 +3,7 @@
 // relaunch unchanged. Any disagreement traps, so the fuzzer reports it like a crash.
 #include "host/Log.h"
 #include "host/SaveFile.h"
+#include "support/FuzzSupport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,11 +23,7 @@ using Json = nlohmann::json;
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using Tindra::Fuzz::Check;
 
 const fs::path& Folder()
 {

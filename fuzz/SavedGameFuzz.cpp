@@ -12,6 +12,7 @@
 #include "spider/SavedGameJson.h"
 #include "spider/SavedGameStore.h"
 #include "spider/SavedGameValidation.h"
+#include "support/FuzzSupport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,11 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using Fuzz::Check;
 
 std::vector<int32_t> TwoPacksInOrder()
 {
@@ -46,13 +43,9 @@ std::vector<int32_t> TwoPacksInOrder()
 const fs::path& Folder()
 {
     static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "savedgame-fuzz-XXXXXX").string();
-        Check(::mkdtemp(pattern.data()) != nullptr);
-        Host::Log::SetEchoToStderr(false);
-        Host::SaveFiles::SetSync(false);
-        Host::SaveFiles::SetDataFolder(pattern);
+        fs::path made = Fuzz::MakeDataFolder("savedgame");
         SpiderGameSettings::SetPreviousCardsOrder(TwoPacksInOrder());
-        return fs::path(pattern);
+        return made;
     }();
     return folder;
 }

@@ -4,6 +4,7 @@
 // recorded and read back. Any disagreement traps, so the fuzzer reports it like a crash.
 #include "host/Log.h"
 #include "host/SaveFile.h"
+#include "support/FuzzSupport.h"
 #include "scoring/SpiderStatisticsManager.h"
 
 #include <cstdint>
@@ -17,22 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using Fuzz::Check;
 
 const fs::path& Folder()
 {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "statistics-fuzz-XXXXXX").string();
-        Check(::mkdtemp(pattern.data()) != nullptr);
-        Host::Log::SetEchoToStderr(false);
-        Host::SaveFiles::SetDataFolder(pattern);
-        Host::SaveFiles::SetSync(false); // the fuzzer checks contents, not durability
-        return fs::path(pattern);
-    }();
+    static const fs::path folder = Fuzz::MakeDataFolder("statistics");
     return folder;
 }
 
@@ -43,10 +33,7 @@ bool SameRecords(const Spider::SpiderStatisticsManager& a, const Spider::SpiderS
 
 void RunWithFile(const std::string& fileName, const std::string& bytes)
 {
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(Folder(), ignored))
-        fs::remove_all(entry.path(), ignored);
-    Host::SaveFiles::DropAll();
+    Fuzz::ClearDataFolder(Folder());
     std::ofstream(Folder() / fileName, std::ios::binary) << bytes;
 
     Spider::SpiderStatisticsManager loaded;
