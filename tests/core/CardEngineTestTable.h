@@ -18,6 +18,7 @@
 #include "host/SaveFile.h"
 #include "host/Screen.h"
 #include "host/headless/HeadlessBackend.h"
+#include "support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -310,11 +311,7 @@ class EngineTableTest : public ::testing::Test
         Host::FrameLoop::SetBackend(nullptr);
         Host::FrameLoop::ResetAll();
         Host::Screen::SetSize(1080, 1920);
-        _folder =
-            std::filesystem::temp_directory_path() / ("card-engine-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(_folder);
-        std::filesystem::create_directories(_folder);
+        _folder = Tindra::Testing::MakeTestFolder("card-engine");
         Host::SaveFiles::SetDataFolder(_folder);
         audio = std::make_shared<Host::RecordingAudioOutput>();
         Host::Audio::SetOutput(audio);

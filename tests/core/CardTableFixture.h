@@ -19,6 +19,7 @@
 #include "host/SaveFile.h"
 #include "host/Screen.h"
 #include "host/headless/HeadlessBackend.h"
+#include "support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -74,11 +75,7 @@ class CardTableTest : public ::testing::Test, public IMoveContext
         Host::FrameLoop::SetBackend(nullptr);
         Host::FrameLoop::ResetAll();
         Host::Screen::SetSize(1080, 1920);
-        _folder =
-            std::filesystem::temp_directory_path() / ("table-core-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(_folder);
-        std::filesystem::create_directories(_folder);
+        _folder = Tindra::Testing::MakeTestFolder("table-core");
         Host::SaveFiles::SetDataFolder(_folder);
         _audio = std::make_shared<Host::RecordingAudioOutput>();
         Host::Audio::SetOutput(_audio);

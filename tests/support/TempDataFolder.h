@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,19 @@
 #include <vector>
 
 namespace Tindra::Testing {
+
+// An empty folder for the running test, named after `prefix`, the process and the test, so that tests run
+// in parallel processes never share one.
+inline std::filesystem::path MakeTestFolder(const std::string& prefix)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        (prefix + "-" + std::to_string(::getpid()) + "-" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
 
 class TempDataFolderTest : public ::testing::Test
 {
