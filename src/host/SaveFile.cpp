@@ -27,6 +27,10 @@
 #include <unistd.h>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Tindra::Host {
 
 namespace fs = std::filesystem;
@@ -275,10 +279,39 @@ constexpr EscapeTable Escapes = [] {
 // per quote: a saved game holds one every few bytes.
 bool AppendEscaped(std::string& out, std::string_view text)
 {
-    // Counted with comparisons rather than the table, so that the compiler vectorises the pass.
     size_t specials = 0, controls = 0;
     unsigned char high = 0;
-    for (const char c : text) {
+    size_t counted = 0;
+#if defined(__SSE2__)
+    {
+        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), lastControl = _mm_set1_epi8(0x1F);
+        // Per-byte counters (a match is -1, so subtracting counts it), summed before a byte could overflow.
+        const __m128i zero = _mm_setzero_si128();
+        __m128i escapedCount = zero, controlCount = zero, highBits = zero;
+        const auto sum = [&zero](__m128i counts) {
+            const __m128i halves = _mm_sad_epu8(counts, zero);
+            return size_t(_mm_cvtsi128_si32(halves)) + size_t(_mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+        };
+        for (int inBatch = 0; counted + 16 <= text.size(); counted += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + counted));
+            const __m128i escaped = _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash));
+            const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(block, lastControl), lastControl);
+            escapedCount = _mm_sub_epi8(escapedCount, escaped);
+            controlCount = _mm_sub_epi8(controlCount, control);
+            highBits = _mm_or_si128(highBits, block);
+            if (++inBatch == 255) {
+                specials += sum(escapedCount);
+                controls += sum(controlCount);
+                escapedCount = controlCount = zero;
+                inBatch = 0;
+            }
+        }
+        specials += sum(escapedCount);
+        controls += sum(controlCount);
+        high = _mm_movemask_epi8(highBits) ? 0x80 : 0;
+    }
+#endif
+    for (const char c : text.substr(counted)) {
         const auto byte = static_cast<unsigned char>(c);
         specials += (byte == '"') | (byte == '\\');
         controls += byte < 0x20;
@@ -294,21 +327,48 @@ bool AppendEscaped(std::string& out, std::string_view text)
     static constexpr char hex[] = "0123456789abcdef";
     const size_t at = out.size();
     const size_t size = at + text.size() + growth;
-    out.resize(size + 1); // the loop may write one byte past the end
+    out.resize(size + 1); // an escape may write one byte past the end
     char* p = out.data() + at;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
+    const auto escapeOne = [&p](unsigned char byte, char c) {
         const uint8_t grows = Escapes.growth[byte];
         if (grows == 5) [[unlikely]] {
             const char escape[6] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]};
             std::memcpy(p, escape, sizeof escape);
             p += sizeof escape;
-            continue;
+            return;
         }
         p[0] = grows ? '\\' : c;
         p[1] = Escapes.shortLetter[byte];
         p += 1 + grows;
+    };
+    const char* from = text.data();
+    const char* const end = from + text.size();
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the block is stored as it is, then the output resumes at its first byte
+    // that needs an escape. The store never runs past the output, which has room for at least the rest of
+    // the input.
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), lastControl = _mm_set1_epi8(0x1F);
+    while (end - from >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(block, lastControl), lastControl);
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)), control);
+        const unsigned mask = unsigned(_mm_movemask_epi8(special));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), block);
+        if (mask == 0) {
+            from += 16;
+            p += 16;
+            continue;
+        }
+        const unsigned plain = unsigned(__builtin_ctz(mask));
+        from += plain;
+        p += plain;
+        escapeOne(static_cast<unsigned char>(*from), *from);
+        ++from;
     }
+#endif
+    for (; from != end; ++from)
+        escapeOne(static_cast<unsigned char>(*from), *from);
     out.resize(size);
     return true;
 }

@@ -275,6 +275,25 @@ TEST_F(SaveFileTest, EveryTypeReadsBackAfterARelaunch)
     }
 }
 
+// Long strings are escaped a block at a time: a character that needs an escape must come out as the JSON
+// library writes it wherever it falls in a block, at its edges, in the tail, and next to another one.
+TEST_F(SaveFileTest, StringsAreEscapedAsTheJsonLibraryWritesThemAtEveryPosition)
+{
+    SaveFile& file = SaveFiles::Default();
+    const std::string specials[] = {"\"", "\\", "\n", "\x01", "\x1F", "\x7F", "\xC3\xA9", "\"\\", "/"};
+    for (const std::string& special : specials)
+        for (size_t length : {15u, 16u, 17u, 31u, 33u, 48u})
+            for (size_t at = 0; at + special.size() <= length; ++at) {
+                std::string text(length - special.size(), 'a');
+                text.insert(at, special);
+                ASSERT_TRUE(file.SetString("k", text));
+                const std::string bytes = ReadBytes(_folder / SaveFiles::DefaultFileName);
+                const std::string expected = "\"value\":" + Json(text).dump() + "}";
+                EXPECT_NE(bytes.find(expected), std::string::npos)
+                    << "special " << Json(special).dump() << " at " << at << " of " << length << ": " << bytes;
+            }
+}
+
 TEST_F(SaveFileTest, AWriteReplacesAValueOfAnyType)
 {
     SaveFile& file = SaveFiles::Default();
