@@ -1,4 +1,4 @@
-#include "RecordingReceivers.h"
+#include "support/RecordingReceivers.h"
 
 #include "host/Log.h"
 
@@ -48,7 +48,7 @@ const DeliveryCase DeliveryCases[] = {
      {"engine.HandleChangeScores(120)", "hud.HandleScoreValueChanged(120)"}},
     {"TimerUpdated",
      [](Communicator& h) { h.TimerUpdated(65.5f); },
-     {"engine.HandleTimerUpdated(65)", "hud.HandleTimerValueChanged(65)"}},
+     {"engine.HandleTimerUpdated(65.500)", "hud.HandleTimerValueChanged(65.500)"}},
     {"SetAnimation", [](Communicator& h) { h.SetAnimation(); }, {"engine.HandleSetAnimation"}},
     {"LeftHanded", [](Communicator& h) { h.LeftHanded(); }, {"engine.HandleLeftHanded", "hud.HandleLeftHanded"}},
     {"TouchTimePassed", [](Communicator& h) { h.TouchTimePassed(); }, {"engine.HandleTouchTimePassed"}},
@@ -63,13 +63,13 @@ const DeliveryCase DeliveryCases[] = {
     {"MovesCountChanged", [](Communicator& h) { h.MovesCountChanged(42); }, {"hud.HandleMovesCountChanged(42)"}},
     {"StartCheckTouchTime",
      [](Communicator& h) { h.StartCheckTouchTime(15.0f); },
-     {"touch.HandleStartCheckTouchTime(15)"}},
+     {"touch.HandleStartCheckTouchTime(15.000)"}},
     {"StopCheckTouchTime", [](Communicator& h) { h.StopCheckTouchTime(); }, {"touch.HandleStopCheckTouchTime"}},
     {"ChangeTimeMoves", [](Communicator& h) { h.ChangeTimeMoves(); }, {"hud.HandleTimeMovesChanged"}},
     {"StartPreviousGame", [](Communicator& h) { h.StartPreviousGame(); }, {"hud.HandleStartPreviousGame"}},
     {"ChangeCardFace", [](Communicator& h) { h.ChangeCardFace(); }, {"engine.HandleChangeCardFace"}},
     {"ChangeCardBack", [](Communicator& h) { h.ChangeCardBack(); }, {"engine.HandleChangeCardBack"}},
-    {"ChangeBannerSize", [](Communicator& h) { h.ChangeBannerSize(0.08f); }, {"engine.HandleChangeBannerSize(8%)"}},
+    {"ChangeBannerSize", [](Communicator& h) { h.ChangeBannerSize(0.08f); }, {"engine.HandleChangeBannerSize(0.080)"}},
     {"ShowHintText",
      [](Communicator& h) {
          h.ShowHintText({std::string("HINT_MOVE_TEXT"), 3});

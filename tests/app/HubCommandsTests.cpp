@@ -1,4 +1,4 @@
-#include "RecordingReceivers.h"
+#include "support/RecordingReceivers.h"
 
 #include "app/events/HubCommands.h"
 

@@ -2,7 +2,7 @@
 // A fresh data folder per test (so the save file and the legacy preferences start empty), the app's hub
 // wired to recording receivers and set as the instance that settings setters notify, and helpers to
 // seed the legacy store the way an older version of the app left it.
-#include "RecordingReceivers.h"
+#include "support/RecordingReceivers.h"
 
 #include "host/SaveFile.h"
 

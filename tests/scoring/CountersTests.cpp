@@ -137,7 +137,7 @@ TEST(ScoreSystemTest, ReceiversReadTheAnnouncedScore)
     ScoreSystem score(&wired.hub);
     score.Reset();
     int seen = -1;
-    wired.engine.onChangeScores = [&] { seen = score.Score(); };
+    wired.engine.onChangeScores = [&](int) { seen = score.Score(); };
     score.AddScore(60);
     EXPECT_EQ(seen, 60);
 }

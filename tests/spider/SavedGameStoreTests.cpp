@@ -107,24 +107,10 @@ protected:
         StartWithStore();
     }
 
-    // A dealt game with a row from the stock and a few moves between columns.
+    // A dealt game with a row from the stock and a few moves between columns, two seconds into play.
     void PlayAFewMoves()
     {
-        table->Deal(DealType::Random);
-        ASSERT_TRUE(table->Settle());
-        ASSERT_TRUE(table->TapStock());
-        ASSERT_TRUE(table->Settle());
-        for (int tries = 0, moved = 0; moved < 3 && tries < 10; ++tries)
-            for (int c = 0; c < 10 && moved < 3; ++c)
-            {
-                const Card& top = *table->Column(c).TopCard();
-                if (!Engine().FindNearestTableau(top, false))
-                    continue;
-                const int before = table->Moves();
-                ASSERT_TRUE(table->Tap(top));
-                ASSERT_TRUE(table->Settle());
-                moved += table->Moves() > before;
-            }
+        SpiderTableTest::PlayAFewMoves(3);
         table->Seconds(2.f);
     }
 

@@ -11,25 +11,6 @@ using Common::GameState;
 class SpiderSavedGame : public SpiderTableTest
 {
   protected:
-    // A dealt game with a few moves: a stock row, then two taps on movable cards that have a home.
-    void PlayAFewMoves()
-    {
-        table->Deal(DealType::Random);
-        ASSERT_TRUE(table->Settle());
-        ASSERT_TRUE(table->TapStock());
-        ASSERT_TRUE(table->Settle());
-        for (int tries = 0, moved = 0; moved < 2 && tries < 10; ++tries)
-            for (int c = 0; c < 10 && moved < 2; ++c) {
-                const Card& top = *table->Column(c).TopCard();
-                if (!Engine().FindNearestTableau(top, false))
-                    continue;
-                const int before = table->Moves();
-                ASSERT_TRUE(table->Tap(top));
-                ASSERT_TRUE(table->Settle());
-                moved += table->Moves() > before;
-            }
-    }
-
     // A second run of the app on the same stored data: the deal order and the saved game carry over; the
     // first table is closed.
     std::unique_ptr<HeadlessTable> Relaunch(const GameCardsState& saved, SuitCountMode storedMode)
@@ -67,7 +48,7 @@ TEST_F(SpiderSavedGame, IsWrittenAfterEveryDealMoveAndUndoButNotAfterARedo)
 
 TEST_F(SpiderSavedGame, ARelaunchRestoresTheSamePositionCountersAndUndoHistory)
 {
-    PlayAFewMoves();
+    PlayAFewMoves(2);
     ASSERT_GE(Engine().GetMover().History().UndoSize(), 2);
     const GameCardsState saved = *table->savedGame.game;
     const TablePosition position = PositionOf(saved);
@@ -98,7 +79,7 @@ TEST_F(SpiderSavedGame, ARelaunchRestoresTheSamePositionCountersAndUndoHistory)
 TEST_F(SpiderSavedGame, AGameSavedInTwoSuitsIsRestoredInTwoSuitsWhateverTheSettingSays)
 {
     SpiderGameSettings::SetSuitCountMode(SuitCountMode::TwoSuit);
-    PlayAFewMoves();
+    PlayAFewMoves(2);
     const GameCardsState saved = *table->savedGame.game;
     ASSERT_EQ(saved.SuitCountMode(), SuitCountMode::TwoSuit);
 

@@ -160,6 +160,26 @@ class SpiderTableTest : public ::testing::Test
 
     SpiderCardEngine& Engine() const { return *table->engine; }
 
+    // A dealt game with a row from the stock, then taps on column tops that have a home until `moves`
+    // of them counted as moves (fewer when the table runs out of such taps).
+    void PlayAFewMoves(int moves)
+    {
+        table->Deal(Common::DealType::Random);
+        ASSERT_TRUE(table->Settle());
+        ASSERT_TRUE(table->TapStock());
+        ASSERT_TRUE(table->Settle());
+        for (int tries = 0, moved = 0; moved < moves && tries < 10; ++tries)
+            for (int c = 0; c < 10 && moved < moves; ++c) {
+                const Common::Card& top = *table->Column(c).TopCard();
+                if (!Engine().FindNearestTableau(top, false))
+                    continue;
+                const int before = table->Moves();
+                ASSERT_TRUE(table->Tap(top));
+                ASSERT_TRUE(table->Settle());
+                moved += table->Moves() > before;
+            }
+    }
+
     // Puts the position on the table and makes the game one in play.
     void Put(const Position& position)
     {

@@ -1,16 +1,26 @@
 #pragma once
 // Receivers of the event hub that write every call into one shared journal ("engine.HandleUndo",
-// "hud.HandleScoreValueChanged(120)"), so that tests can check which receiver got what, in which order.
+// "hud.HandleScoreValueChanged(120)", floats with three decimals), so that tests can check which receiver
+// got what, in which order.
 #include "app/events/Communicator.h"
 #include "core/model/DailyDeal.h"
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace Tindra::Testing {
 
 using Journal = std::vector<std::string>;
+
+inline std::string FormatFloat(float value)
+{
+    std::ostringstream out;
+    out.precision(3);
+    out << std::fixed << value;
+    return out.str();
+}
 
 struct RecordingEngine : Common::ICardEngine
 {
@@ -50,17 +60,14 @@ struct RecordingEngine : Common::ICardEngine
         if (onChangeScores)
             onChangeScores(score);
     }
-    void HandleTimerUpdated(float value) override { Note("HandleTimerUpdated(" + std::to_string(int(value)) + ")"); }
+    void HandleTimerUpdated(float value) override { Note("HandleTimerUpdated(" + FormatFloat(value) + ")"); }
     void HandleSetAnimation() override { Note("HandleSetAnimation"); }
     void HandleLeftHanded() override { Note("HandleLeftHanded"); }
     void HandleTouchTimePassed() override { Note("HandleTouchTimePassed"); }
     void HandleChangeCardFace() override { Note("HandleChangeCardFace"); }
     void HandleChangeCardBack() override { Note("HandleChangeCardBack"); }
     void HandleCloseWinWindow() override { Note("HandleCloseWinWindow"); }
-    void HandleChangeBannerSize(float size) override
-    {
-        Note("HandleChangeBannerSize(" + std::to_string(int(size * 100)) + "%)");
-    }
+    void HandleChangeBannerSize(float size) override { Note("HandleChangeBannerSize(" + FormatFloat(size) + ")"); }
     void TrySaveStatistics() override { Note("TrySaveStatistics"); }
     Common::DealType GetDealType() override
     {
@@ -76,6 +83,7 @@ struct RecordingHud : Common::IHUDHandledEvents
     Journal& log;
     std::string who;
     std::vector<std::any> lastParameters;
+    std::vector<float> timerValues; // exact payloads, for checks finer than the journal's text
 
     void Note(const std::string& what) { log.push_back(who + "." + what); }
     void HandleGameStateChanged(Common::GameState state) override
@@ -93,7 +101,8 @@ struct RecordingHud : Common::IHUDHandledEvents
     void HandleMovesCountChanged(int moves) override { Note("HandleMovesCountChanged(" + std::to_string(moves) + ")"); }
     void HandleTimerValueChanged(float value) override
     {
-        Note("HandleTimerValueChanged(" + std::to_string(int(value)) + ")");
+        timerValues.push_back(value);
+        Note("HandleTimerValueChanged(" + FormatFloat(value) + ")");
     }
     void HandleTimeMovesChanged() override { Note("HandleTimeMovesChanged"); }
     void HandleShowWinWindow(const std::vector<std::any>& parameters) override
@@ -127,7 +136,7 @@ struct RecordingTouchInput : Common::ITouchInputHandledEvents
     }
     void HandleStartCheckTouchTime(float wait) override
     {
-        log.push_back("touch.HandleStartCheckTouchTime(" + std::to_string(int(wait)) + ")");
+        log.push_back("touch.HandleStartCheckTouchTime(" + FormatFloat(wait) + ")");
     }
     void HandleStopCheckTouchTime() override { log.push_back("touch.HandleStopCheckTouchTime"); }
 };
