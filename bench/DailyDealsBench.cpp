@@ -5,6 +5,7 @@
 #include "daily/store/DailyDealManager.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"
+#include "support/BenchFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,18 +18,6 @@ using namespace Tindra;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Benchmarks a real disk when SPIDER_BENCH_DIR points at one; the temp folder may be a RAM disk, where
-// fsync costs nothing.
-fs::path MakeFolder()
-{
-    const char* base = std::getenv("SPIDER_BENCH_DIR");
-    std::string pattern =
-        ((base != nullptr ? fs::path(base) : fs::temp_directory_path()) / "daily-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        return {};
-    return pattern;
-}
 
 const Klondike::CalendarDate Today{std::chrono::year(2024), std::chrono::month(3), std::chrono::day(5)};
 
@@ -43,7 +32,7 @@ void ClearFolder(const fs::path& folder)
 void FirstLaunchFill(benchmark::State& state)
 {
     const bool sync = state.range(0) != 0;
-    const fs::path folder = MakeFolder();
+    const fs::path folder = Bench::MakeFolder("daily");
     if (folder.empty()) {
         state.SkipWithError("no temporary folder");
         return;
@@ -73,7 +62,7 @@ BENCHMARK(FirstLaunchFill)->Arg(1)->Arg(0)->ArgName("sync")->Unit(benchmark::kMi
 
 void NextDayLaunch(benchmark::State& state)
 {
-    const fs::path folder = MakeFolder();
+    const fs::path folder = Bench::MakeFolder("daily");
     if (folder.empty()) {
         state.SkipWithError("no temporary folder");
         return;
@@ -103,7 +92,7 @@ BENCHMARK(NextDayLaunch)->Unit(benchmark::kMillisecond);
 
 void RefreshOneDay(benchmark::State& state)
 {
-    const fs::path folder = MakeFolder();
+    const fs::path folder = Bench::MakeFolder("daily");
     if (folder.empty()) {
         state.SkipWithError("no temporary folder");
         return;

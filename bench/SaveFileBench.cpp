@@ -3,6 +3,7 @@
 // A realistic default file: 49 small settings and a saved game of 100 KB.
 #include "host/Log.h"
 #include "host/SaveFile.h"
+#include "support/BenchFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,22 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Benchmarks a real disk when SPIDER_BENCH_DIR points at one; the temp folder may be a RAM disk, where
-// fsync costs nothing.
-fs::path MakeFolder()
-{
-    const char* base = std::getenv("SPIDER_BENCH_DIR");
-    std::string pattern =
-        ((base != nullptr ? fs::path(base) : fs::temp_directory_path()) / "savefile-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        return {};
-    return pattern;
-}
-
 void SettingWrite(benchmark::State& state)
 {
     const bool sync = state.range(0) != 0;
-    const fs::path folder = MakeFolder();
+    const fs::path folder = Tindra::Bench::MakeFolder("savefile");
     if (folder.empty()) {
         state.SkipWithError("no temporary folder");
         return;

@@ -20,6 +20,7 @@
 #include "spider/SavedGameJson.h"
 #include "spider/SavedGameStore.h"
 #include "spider/SavedGameValidation.h"
+#include "support/BenchFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,17 +35,6 @@ using namespace Tindra::Spider;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A real disk when SPIDER_BENCH_DIR points at one; the temp folder may be a RAM disk, where fsync is free.
-fs::path MakeFolder()
-{
-    const char* base = std::getenv("SPIDER_BENCH_DIR");
-    std::string pattern =
-        ((base != nullptr ? fs::path(base) : fs::temp_directory_path()) / "savedgame-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        return {};
-    return pattern;
-}
 
 std::vector<int32_t> TwoPacksInOrder()
 {
@@ -112,7 +102,7 @@ GameCardsState MakeRecord(int moveCount)
 // A data folder with the deal order stored, as after a deal; removed at the end.
 struct Folder
 {
-    fs::path path = MakeFolder();
+    fs::path path = Bench::MakeFolder("savedgame");
     fs::path previous = Host::SaveFiles::DataFolder();
     Folder()
     {
