@@ -11,10 +11,10 @@
 // deal every tenth, which is what a long game's history holds.
 #include "../tests/support/HeadlessTable.h"
 
-#include "app/settings/GameSettings.h"
-#include "app/settings/SpiderGameSettings.h"
+#include "settings/GameSettings.h"
+#include "settings/SpiderGameSettings.h"
 #include "core/Move.h"
-#include "core/model/CardIndex.h"
+#include "common/model/CardIndex.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"
 #include "spider/SavedGameJson.h"

@@ -2,7 +2,7 @@
 // save file that holds the results, and the older facility's results file. Whatever the bytes, the store
 // must start, offer today's deal as a playable one, take a win and a refresh, and read back after a
 // relaunch exactly what it last wrote. Any disagreement traps, so the fuzzer reports it like a crash.
-#include "core/model/CardIndex.h"
+#include "common/model/CardIndex.h"
 #include "daily/store/DailyClock.h"
 #include "daily/store/DailyDealManager.h"
 #include "host/Log.h"

@@ -4,9 +4,9 @@
 // record that fits the table and whose own text reads back to the same text. The saved game's reader must
 // also never accept a text that the JSON library refuses as JSON. Any disagreement traps, so the fuzzer
 // reports it like a crash.
-#include "app/settings/GameSettings.h"
-#include "app/settings/SpiderGameSettings.h"
-#include "core/model/CardIndex.h"
+#include "settings/GameSettings.h"
+#include "settings/SpiderGameSettings.h"
+#include "common/model/CardIndex.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"
 #include "spider/SavedGameJson.h"

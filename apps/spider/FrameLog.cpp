@@ -3,7 +3,7 @@
 #include "app/startup/SpiderApp.h"
 #include "core/Card.h"
 #include "core/EngineFlags.h"
-#include "core/model/CardEnums.h"
+#include "common/model/CardEnums.h"
 #include "host/Input.h"
 #include "spider/DealOneExtraDeck.h"
 #include "spider/SpiderCardEngine.h"

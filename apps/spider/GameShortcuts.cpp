@@ -1,8 +1,8 @@
 #include "GameShortcuts.h"
 
-#include "app/events/Communicator.h"
+#include "events/Communicator.h"
 #include "app/startup/SpiderApp.h"
-#include "core/model/CardEnums.h"
+#include "common/model/CardEnums.h"
 
 namespace Tindra::Spider {
 

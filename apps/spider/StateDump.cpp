@@ -5,7 +5,7 @@
 #include "app/startup/TableReport.h"
 #include "core/Card.h"
 #include "core/Deck.h"
-#include "core/model/CardEnums.h"
+#include "common/model/CardEnums.h"
 #include "host/Camera.h"
 #include "host/Clock.h"
 #include "host/FrameLoop.h"

@@ -4,10 +4,10 @@
 #include "GameShortcuts.h"
 #include "StateDump.h"
 
-#include "app/events/Communicator.h"
+#include "events/Communicator.h"
 #include "app/startup/AppOptions.h"
 #include "app/startup/SpiderApp.h"
-#include "core/model/CardEnums.h"
+#include "common/model/CardEnums.h"
 #include "host/Audio.h"
 #include "host/FrameLoop.h"
 #include "host/Log.h"

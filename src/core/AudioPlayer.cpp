@@ -1,6 +1,6 @@
 #include "core/AudioPlayer.h"
 
-#include "app/settings/GameSettings.h"
+#include "settings/GameSettings.h"
 #include "common/Constants.h"
 #include "host/Audio.h"
 

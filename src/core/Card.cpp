@@ -1,6 +1,6 @@
 #include "core/Card.h"
 
-#include "app/settings/GameSettings.h"
+#include "settings/GameSettings.h"
 #include "common/Constants.h"
 #include "core/BackView.h"
 #include "core/CardFace.h"

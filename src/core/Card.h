@@ -9,9 +9,9 @@
 // The card distinguishes a tap from a drag and carries the dragged run; every rule is the engine's
 // (ICardBehaviour).
 #include "core/ITouchInput.h"
-#include "core/model/CardEnums.h"
-#include "core/model/CardIndex.h"
-#include "core/model/CardModel.h"
+#include "common/model/CardEnums.h"
+#include "common/model/CardIndex.h"
+#include "common/model/CardModel.h"
 #include "host/Math.h"
 #include "host/Routine.h"
 #include "host/Tween.h"

@@ -1,9 +1,9 @@
 #include "core/CardEngine.h"
 
-#include "app/events/Communicator.h"
+#include "events/Communicator.h"
 #include "core/AudioPlayer.h"
 #include "core/Card.h"
-#include "core/model/DailyDeal.h"
+#include "common/model/DailyDeal.h"
 
 #include <cassert>
 #include <limits>

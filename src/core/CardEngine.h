@@ -14,7 +14,7 @@
 //   routines (CardEngineFlow.cpp) Deal and its routine, undo and redo, orientation, the win
 //
 // Main thread only. Routines wait frame by frame on the engine-wide flags instead of locking.
-#include "app/events/ICardEngine.h"
+#include "events/ICardEngine.h"
 #include "core/Deck.h"
 #include "core/EngineFlags.h"
 #include "core/EngineHooks.h"
@@ -22,7 +22,7 @@
 #include "core/IMoveContext.h"
 #include "core/Mover.h"
 #include "core/TableServices.h"
-#include "core/model/CardEnums.h"
+#include "common/model/CardEnums.h"
 #include "host/Node.h"
 #include "host/Routine.h"
 

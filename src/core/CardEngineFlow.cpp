@@ -1,6 +1,6 @@
 // The engine's routines: the deal, undo and redo, the orientation change and the win sequence.
-#include "app/events/Communicator.h"
-#include "app/settings/GameSettings.h"
+#include "events/Communicator.h"
+#include "settings/GameSettings.h"
 #include "common/Constants.h"
 #include "core/AudioPlayer.h"
 #include "core/Card.h"

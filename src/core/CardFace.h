@@ -5,7 +5,7 @@
 // Drawing orders relative to the face order F (the card writes F = its order + 4): views F + their start
 // order, overlay F + 6, background F − 1, sub-background F − 2. Setup is given the card's order + 2 and
 // uses views + start, overlay + 6, backgrounds + 0, until the card's next order write.
-#include "core/model/CardEnums.h"
+#include "common/model/CardEnums.h"
 #include "host/Math.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "core/CardSprites.h"
 
-#include "core/model/CardIndex.h"
+#include "common/model/CardIndex.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // every suit and rank. Picture ids are those of the art set:
 //   "rank/<style>/red/<rank>", "rank/<style>/black/<rank>", "suit/<style>/<suit>", "face/<style>/<suit>/<rank>",
 // with <suit> and <rank> the enumeration values (3 = Spades, 12 = King).
-#include "core/model/CardEnums.h"
+#include "common/model/CardEnums.h"
 
 #include <array>
 #include <string>

@@ -1,7 +1,7 @@
 #include "core/CardView.h"
 
 #include "core/CardSprites.h"
-#include "core/model/CardIndex.h"
+#include "common/model/CardIndex.h"
 #include "host/Node.h"
 
 namespace Tindra::Common {

@@ -1,7 +1,7 @@
 #pragma once
 // One picture part of a card face: the face picture, a rank glyph or a suit symbol. Each part keeps the
 // drawing order its template gave it as an offset above the face's own order.
-#include "core/model/CardEnums.h"
+#include "common/model/CardEnums.h"
 #include "host/Math.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 #include "core/Card.h"
 #include "core/EngineFlags.h"
 #include "core/ISuitEffect.h"
-#include "core/model/CardIndex.h"
+#include "common/model/CardIndex.h"
 #include "host/Log.h"
 #include "host/Node.h"
 #include "host/Scene.h"

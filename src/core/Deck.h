@@ -8,8 +8,8 @@
 // position is its step from the previous card. It decides each card's drawing order, visibility and touch,
 // and runs the transfer animations that belong to a pile. It never judges whether a card may be put on it.
 #include "core/ITouchInput.h"
-#include "core/model/CardEnums.h"
-#include "core/model/DeckModel.h"
+#include "common/model/CardEnums.h"
+#include "common/model/DeckModel.h"
 #include "host/Math.h"
 #include "host/Routine.h"
 #include "host/Tween.h"

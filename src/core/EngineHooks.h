@@ -2,7 +2,7 @@
 // Services of higher layers that the card engine reports to: the win animation player, the statistics,
 // the rating prompt. Each has a null object, so an engine composed without them (tests, tools) still runs
 // every rule; the composition hands the real ones in.
-#include "core/model/CardEnums.h"
+#include "common/model/CardEnums.h"
 #include "host/Routine.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 // The particle effect of a foundation pile, played when a run arrives. The effects layer implements it;
 // a pile holds it without owning it.
-#include "core/model/CardEnums.h"
+#include "common/model/CardEnums.h"
 
 namespace Tindra::Common {
 

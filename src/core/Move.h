@@ -3,8 +3,8 @@
 // The public fields, in this order, are what a saved game stores. Piles and cards are named by their
 // models and resolved through the table (IMoveContext) when the move runs.
 #include "core/MoveType.h"
-#include "core/model/CardModel.h"
-#include "core/model/DeckModel.h"
+#include "common/model/CardModel.h"
+#include "common/model/DeckModel.h"
 
 #include <cstdint>
 #include <memory>

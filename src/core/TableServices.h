@@ -3,9 +3,9 @@
 // clock and the two counters (scoring/), the camera fitter, the pile placer and the card factory (input/).
 // The core cannot include those layers, so it speaks to them through these interfaces; the concrete classes
 // derive from them. None of them is owned by the engine except the score and the move counter.
-#include "core/model/CardEnums.h"
-#include "core/model/CardModel.h"
-#include "core/model/DeckModel.h"
+#include "common/model/CardEnums.h"
+#include "common/model/CardModel.h"
+#include "common/model/DeckModel.h"
 #include "host/Math.h"
 
 #include <cstdint>

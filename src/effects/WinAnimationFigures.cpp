@@ -4,7 +4,7 @@
 #include "core/BackView.h"
 #include "core/Card.h"
 #include "core/Deck.h"
-#include "core/model/Shuffler.h"
+#include "common/model/Shuffler.h"
 #include "host/Log.h"
 #include "host/Node.h"
 

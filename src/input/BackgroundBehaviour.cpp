@@ -1,7 +1,7 @@
 #include "input/BackgroundBehaviour.h"
 
-#include "app/events/Communicator.h"
-#include "app/settings/GameSettings.h"
+#include "events/Communicator.h"
+#include "settings/GameSettings.h"
 #include "host/Camera.h"
 #include "host/Log.h"
 #include "host/Node.h"

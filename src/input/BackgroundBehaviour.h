@@ -3,7 +3,7 @@
 // margin and shows the tile chosen in the settings ("table/<n>"). The event hub's background receiver:
 // it registers itself for its whole life, resizes on ChangeOrientation and re-tiles on
 // ChangeBackgroundType. It draws on a sorting layer below everything else on the table. Main thread only.
-#include "app/events/IBackgroundHandledEvents.h"
+#include "events/IBackgroundHandledEvents.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "input/CameraFit.h"
 
-#include "app/events/Communicator.h"
+#include "events/Communicator.h"
 #include "host/Camera.h"
 #include "host/Screen.h"
 

@@ -1,10 +1,10 @@
 #include "input/CardCreator.h"
 
-#include "app/settings/GameSettings.h"
+#include "settings/GameSettings.h"
 #include "core/BackView.h"
 #include "core/CardFace.h"
 #include "core/Deck.h"
-#include "core/model/CardIndex.h"
+#include "common/model/CardIndex.h"
 #include "host/Log.h"
 #include "host/Node.h"
 

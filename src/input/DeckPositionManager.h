@@ -11,7 +11,7 @@
 // Mirroring therefore reflects a row about x = M / 2. Viewport points go through the main camera, so the
 // camera must be fitted before the placer runs. Main thread only.
 #include "core/TableServices.h"
-#include "core/model/CardEnums.h"
+#include "common/model/CardEnums.h"
 #include "host/Math.h"
 
 #include <functional>

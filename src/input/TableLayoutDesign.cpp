@@ -1,8 +1,8 @@
 #include "input/TableLayoutDesign.h"
 
-#include "core/model/CardIndex.h"
-#include "core/model/EnumNames.h"
-#include "core/model/SettingsEnums.h"
+#include "common/model/CardIndex.h"
+#include "common/model/EnumNames.h"
+#include "common/model/SettingsEnums.h"
 #include "host/Log.h"
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "input/TouchInput.h"
 
-#include "app/events/Communicator.h"
+#include "events/Communicator.h"
 #include "host/Camera.h"
 #include "host/Clock.h"
 #include "host/Input.h"

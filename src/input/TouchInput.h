@@ -7,7 +7,7 @@
 // button. A press over a window reaches no table object. Runs once per frame in the component phase; it
 // registers itself with the frame loop and as the hub's touch receiver for its whole life, so the
 // composition creates it first among the per-frame components. Main thread only.
-#include "app/events/ITouchInputHandledEvents.h"
+#include "events/ITouchInputHandledEvents.h"
 #include "core/ITouchInput.h"
 #include "host/FrameLoop.h"
 #include "host/Math.h"

@@ -16,7 +16,7 @@
 // game is deleted, and the note is cleared in the same write that records the win. A crash during the
 // win animation so leaves the note, and the next Load() records it: a win is counted exactly once.
 #include "core/EngineHooks.h"
-#include "core/model/CardEnums.h"
+#include "common/model/CardEnums.h"
 #include "scoring/StatisticsManager.h"
 #include "scoring/SuitStatistics.h"
 

@@ -3,7 +3,7 @@
 // to 0 at the suit mode's move cap (150, 300 or 500), plus a time part of 1,000,000 divided by the elapsed
 // whole seconds (0 for a game under one second). The win routine stops the timer first, then adds
 // this with one AddScore.
-#include "core/model/CardEnums.h"
+#include "common/model/CardEnums.h"
 
 #include <cstdint>
 

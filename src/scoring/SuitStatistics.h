@@ -9,7 +9,7 @@
 //            any order, unknown names skipped, a missing or unusable field takes its empty value;
 //   older:   a JSON array of the 14 values in declaration order, written with the property values (0 in
 //            place of an empty high score, worst time, least and most moves).
-#include "core/model/EnumNames.h"
+#include "common/model/EnumNames.h"
 
 #include <cstdint>
 #include <limits>

@@ -3,9 +3,9 @@
 // game's rule switches. The engine builds it from the live table and rebuilds the table from it; the saved
 // game's reader and writer turn it into text.
 #include "core/Move.h"
-#include "core/model/CardEnums.h"
-#include "core/model/CardModel.h"
-#include "core/model/DailyDeal.h"
+#include "common/model/CardEnums.h"
+#include "common/model/CardModel.h"
+#include "common/model/DailyDeal.h"
 
 #include <cstdint>
 #include <memory>

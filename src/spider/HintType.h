@@ -1,7 +1,7 @@
 #pragma once
 // The kind of hint text the HUD shows; the hint finder sends it as the first value of ShowHintText's
 // argument array. The numbers are fixed: a saved or traced argument array keeps them.
-#include "core/model/EnumNames.h"
+#include "common/model/EnumNames.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "spider/Hints.h"
 
-#include "app/events/Communicator.h"
+#include "events/Communicator.h"
 #include "common/Constants.h"
 #include "core/AudioPlayer.h"
 #include "core/Card.h"

@@ -1,8 +1,8 @@
 #include "spider/SavedGameStore.h"
 
-#include "app/settings/GameSettings.h"
-#include "app/settings/SettingsResolver.h"
-#include "app/settings/SpiderGameSettings.h"
+#include "settings/GameSettings.h"
+#include "settings/SettingsResolver.h"
+#include "settings/SpiderGameSettings.h"
 #include "common/Constants.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"

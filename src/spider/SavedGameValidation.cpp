@@ -1,6 +1,6 @@
 #include "spider/SavedGameValidation.h"
 
-#include "core/model/CardIndex.h"
+#include "common/model/CardIndex.h"
 
 #include <cmath>
 

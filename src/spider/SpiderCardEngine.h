@@ -10,7 +10,7 @@
 //   SpiderCardEngineRules.cpp  movable runs, taps, drops, moves, scoring, undo and redo, the win
 //   SpiderCardEngineState.cpp  the table as a GameCardsState record and back (saved game, replays)
 #include "core/CardEngine.h"
-#include "core/model/DailyDeal.h"
+#include "common/model/DailyDeal.h"
 #include "spider/GameCardsState.h"
 #include "spider/IHints.h"
 #include "spider/SpiderServices.h"

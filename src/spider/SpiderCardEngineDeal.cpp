@@ -1,12 +1,12 @@
 // The Spider deal: gathering is the engine base's; this lays out 54 cards in ten columns and fills the five
 // stock piles. Also dealing one row from the stock.
-#include "app/settings/SpiderGameSettings.h"
+#include "settings/SpiderGameSettings.h"
 #include "common/Constants.h"
 #include "common/SpiderConstants.h"
 #include "core/AudioPlayer.h"
 #include "core/Card.h"
-#include "core/model/CardIndex.h"
-#include "core/model/Shuffler.h"
+#include "common/model/CardIndex.h"
+#include "common/model/Shuffler.h"
 #include "host/Log.h"
 #include "spider/DealOneExtraDeck.h"
 #include "spider/SpiderCardEngine.h"

@@ -1,11 +1,11 @@
 // The Spider rules during play: movable runs, taps, drops, moves with their scoring, undo and redo, the win.
-#include "app/events/Communicator.h"
+#include "events/Communicator.h"
 #include "common/Constants.h"
 #include "common/SpiderConstants.h"
 #include "core/AudioPlayer.h"
 #include "core/Card.h"
 #include "core/Move.h"
-#include "core/model/CardIndex.h"
+#include "common/model/CardIndex.h"
 #include "scoring/SpiderWinBonus.h"
 #include "spider/SpiderCardEngine.h"
 

@@ -1,7 +1,7 @@
 // The table as a GameCardsState record and back: what the saved game stores, and what a restore, a test
 // or a replay puts on the table.
 #include "core/Card.h"
-#include "core/model/CardIndex.h"
+#include "common/model/CardIndex.h"
 #include "host/Log.h"
 #include "spider/DealOneExtraDeck.h"
 #include "spider/SpiderCardEngine.h"

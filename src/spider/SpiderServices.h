@@ -1,7 +1,7 @@
 #pragma once
 // Services of the layers above the Spider engine that it reports to: the saved game, the analytics and the
 // daily deal store. Each has a null object, so the engine runs every rule without them.
-#include "core/model/DailyDeal.h"
+#include "common/model/DailyDeal.h"
 #include "spider/GameCardsState.h"
 
 #include <map>

@@ -1,7 +1,7 @@
 #include "ui/UIManagerNew.h"
 
-#include "app/events/Communicator.h"
-#include "app/events/IHUDHandledEvents.h"
+#include "events/Communicator.h"
+#include "events/IHUDHandledEvents.h"
 #include "host/Log.h"
 #include "ui/UIWindow.h"
 

@@ -2,9 +2,9 @@
 // SDK stand-in into "analytics.log": deals, abandoned games and a daily deal's win, with their parameters.
 #include "CliFixture.h"
 
-#include "app/events/Communicator.h"
+#include "events/Communicator.h"
 #include "app/startup/ServiceManager.h"
-#include "core/model/DailyDeal.h"
+#include "common/model/DailyDeal.h"
 #include "daily/store/DailyDealManager.h"
 #include "platform/LeaderboardsManager.h"
 #include "platform/OstrelAnalytics.h"

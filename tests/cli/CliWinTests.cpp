@@ -2,7 +2,7 @@
 #include "CliFixture.h"
 
 #include "app/startup/ServiceManager.h"
-#include "core/model/CardEnums.h"
+#include "common/model/CardEnums.h"
 #include "scoring/SpiderStatisticsManager.h"
 
 namespace Tindra::Spider::Testing {

@@ -1,7 +1,7 @@
-#include "core/model/CardIndex.h"
-#include "core/model/CardModel.h"
-#include "core/model/DeckModel.h"
-#include "core/model/SettingsEnums.h"
+#include "common/model/CardIndex.h"
+#include "common/model/CardModel.h"
+#include "common/model/DeckModel.h"
+#include "common/model/SettingsEnums.h"
 
 #include <gtest/gtest.h>
 

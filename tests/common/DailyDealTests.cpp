@@ -1,4 +1,4 @@
-#include "core/model/DailyDeal.h"
+#include "common/model/DailyDeal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/model/CardIndex.h"
-#include "core/model/Shuffler.h"
+#include "common/model/CardIndex.h"
+#include "common/model/Shuffler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The table's sound player: the climbing foundation pitch, the second source, the volume setting.
-#include "app/settings/GameSettings.h"
+#include "settings/GameSettings.h"
 #include "core/AudioPlayer.h"
 #include "host/Audio.h"
 #include "host/SaveFile.h"

@@ -1,6 +1,6 @@
 // The engine base's undo and redo flow, the win sequence with its statistics, the hub handlers that gate on
 // state (timer, pause, hints) and the orientation routine.
-#include "app/settings/GameSettings.h"
+#include "settings/GameSettings.h"
 #include "core/CardEngineTestTable.h"
 
 namespace Tindra::Common::Testing {

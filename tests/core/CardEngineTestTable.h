@@ -3,7 +3,7 @@
 // record what the base asks of them, and stand-ins for the components of the layers above the core
 // (camera fitter, pile placer, card factory, clock and counters). The hub is real, with a trace of every
 // operation it delivers.
-#include "app/events/Communicator.h"
+#include "events/Communicator.h"
 #include "core/BackView.h"
 #include "core/Card.h"
 #include "core/CardEngine.h"
@@ -12,7 +12,7 @@
 #include "core/CardView.h"
 #include "core/Deck.h"
 #include "core/Move.h"
-#include "core/model/CardIndex.h"
+#include "common/model/CardIndex.h"
 #include "host/Audio.h"
 #include "host/FrameLoop.h"
 #include "host/SaveFile.h"

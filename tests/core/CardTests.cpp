@@ -2,7 +2,7 @@
 // refusal shake, drawing orders of the parts and the dimming overlay.
 #include "core/CardTableFixture.h"
 
-#include "app/settings/GameSettings.h"
+#include "settings/GameSettings.h"
 #include "common/Constants.h"
 #include "core/ICardBehaviour.h"
 

@@ -2,7 +2,7 @@
 // a day, and the helpers the calendar uses.
 #include "DailyFixture.h"
 
-#include "core/model/CardIndex.h"
+#include "common/model/CardIndex.h"
 #include "daily/DailyDealResultsLink.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // A fresh data folder and a fixed "today" per test, and launches of the daily deal store on them.
 #include "support/TempDataFolder.h"
 
-#include "core/model/CardIndex.h"
+#include "common/model/CardIndex.h"
 #include "daily/store/DailyClock.h"
 #include "daily/store/DailyDealManager.h"
 

@@ -1,7 +1,7 @@
 // The table background: covers the view with its margin and shows the tile of the setting.
 #include "InputFixture.h"
 
-#include "app/settings/GameSettings.h"
+#include "settings/GameSettings.h"
 #include "host/Log.h"
 #include "host/Node.h"
 #include "input/BackgroundBehaviour.h"

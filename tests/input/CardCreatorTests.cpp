@@ -1,14 +1,14 @@
 // The card factory: 104 cards from a deal order, lookups by id, and restyling faces and backs.
 #include "InputFixture.h"
 
-#include "app/settings/GameSettings.h"
+#include "settings/GameSettings.h"
 #include "core/BackView.h"
 #include "core/Card.h"
 #include "core/CardFace.h"
 #include "core/CardView.h"
 #include "core/Deck.h"
 #include "core/ICardBehaviour.h"
-#include "core/model/CardIndex.h"
+#include "common/model/CardIndex.h"
 #include "host/Node.h"
 #include "input/CardCreator.h"
 #include "input/TableLayoutDesign.h"

@@ -3,7 +3,7 @@
 // hint with its flash, the cannot-deal and tap-to-continue messages, and that a touch ends whatever shows.
 #include "spider/Hints.h"
 
-#include "app/settings/SpiderGameSettings.h"
+#include "settings/SpiderGameSettings.h"
 #include "common/Constants.h"
 #include "common/SpiderConstants.h"
 #include "host/Node.h"

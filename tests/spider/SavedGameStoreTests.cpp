@@ -4,7 +4,7 @@
 // is not a saved game of this table is moved aside whole while the table waits for a deal.
 #include "spider/SavedGameStore.h"
 
-#include "app/settings/GameSettings.h"
+#include "settings/GameSettings.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"
 #include "spider/SavedGameJson.h"

@@ -1,6 +1,6 @@
 // The Spider rules during play: movable runs and dimming, where a tap sends a card, drops, completed runs
 // from moves and from the stock with their undo, the restricted rules, and the score.
-#include "app/settings/GameSettings.h"
+#include "settings/GameSettings.h"
 #include "effects/WinAnimationFigures.h"
 #include "effects/WinAnimationsManager.h"
 #include "spider/SpiderEngineTestTable.h"

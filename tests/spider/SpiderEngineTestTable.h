@@ -7,7 +7,7 @@
 // card of a given suit and rank is one of exactly two ids; a written card takes the first free one.
 #include "support/HeadlessTable.h"
 
-#include "app/settings/SpiderGameSettings.h"
+#include "settings/SpiderGameSettings.h"
 #include "core/Move.h"
 
 #include <gtest/gtest.h>

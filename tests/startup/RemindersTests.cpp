@@ -1,5 +1,5 @@
 // The daily deal reminder: its times, and the schedule file it leaves when the app goes to the background.
-#include "app/settings/KlondikeGameSettings.h"
+#include "settings/KlondikeGameSettings.h"
 #include "app/startup/NotificationsManager.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"

@@ -1,8 +1,8 @@
 // The launch from the first frame to a built table, through the real scenes and services.
 #include "AppFixture.h"
 
-#include "app/events/Communicator.h"
-#include "app/settings/SpiderGameSettings.h"
+#include "events/Communicator.h"
+#include "settings/SpiderGameSettings.h"
 #include "app/startup/EntryPoint.h"
 #include "app/startup/GameScene.h"
 #include "core/Deck.h"
@@ -10,7 +10,7 @@
 #include "platform/OstrelSdk.h"
 #include "scoring/SpiderStatisticsManager.h"
 #include "spider/SpiderCardEngine.h"
-#include "ui/HeadlessHud.h"
+#include "spider/ui/HeadlessHud.h"
 #include "ui/UIManagerNew.h"
 
 #include <algorithm>

@@ -11,15 +11,15 @@
 //
 // One table per test; it owns the host's global state (frame loop, clock, camera, audio output, data
 // folder) for its lifetime. Main thread only.
-#include "app/events/Communicator.h"
-#include "app/events/IHUDHandledEvents.h"
-#include "app/settings/SpiderGameSettings.h"
+#include "events/Communicator.h"
+#include "events/IHUDHandledEvents.h"
+#include "settings/SpiderGameSettings.h"
 #include "core/AudioPlayer.h"
 #include "core/Card.h"
 #include "core/Deck.h"
 #include "core/EngineFlags.h"
-#include "core/model/CardIndex.h"
-#include "core/model/Shuffler.h"
+#include "common/model/CardIndex.h"
+#include "common/model/Shuffler.h"
 #include "host/Audio.h"
 #include "host/Camera.h"
 #include "host/FrameLoop.h"

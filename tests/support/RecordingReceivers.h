@@ -2,8 +2,8 @@
 // Receivers of the event hub that write every call into one shared journal ("engine.HandleUndo",
 // "hud.HandleScoreValueChanged(120)", floats with three decimals), so that tests can check which receiver
 // got what, in which order.
-#include "app/events/Communicator.h"
-#include "core/model/DailyDeal.h"
+#include "events/Communicator.h"
+#include "common/model/DailyDeal.h"
 
 #include <functional>
 #include <sstream>

@@ -14,8 +14,8 @@
 //   on their run are dragged onto it, building the two lone Kings' runs and two more on Kings the first row
 //   deals into columns 0 and 1.
 // Suits map cleanly to two and one suits (a run of one suit stays one suit), so one order serves all modes.
-#include "core/model/CardEnums.h"
-#include "core/model/CardIndex.h"
+#include "common/model/CardEnums.h"
+#include "common/model/CardIndex.h"
 
 #include <array>
 #include <cassert>

@@ -3,9 +3,9 @@
 // parameters or a single label. The factories build every event the game logs, with its parameters
 // already in the form the service expects: a switch as 0 or 1, a suit count by its mode's name, an
 // orientation as the decimal text of its value, a date as the text 20240305.
-#include "core/model/CardEnums.h"
-#include "core/model/DailyDeal.h"
-#include "core/model/SettingsEnums.h"
+#include "common/model/CardEnums.h"
+#include "common/model/DailyDeal.h"
+#include "common/model/SettingsEnums.h"
 
 #include <cstdint>
 #include <map>

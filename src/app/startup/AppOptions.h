@@ -5,8 +5,8 @@
 //   --data-dir DIR   --today YYYY-MM-DD   --seed N   --set KEY=JSON (repeatable)
 // with SPIDER_DATA_DIR as the data folder's fallback (SPIDER_SEED and SPIDER_TODAY are read where they
 // are used).
-#include "app/events/Communicator.h"
-#include "core/model/DailyDeal.h"
+#include "events/Communicator.h"
+#include "common/model/DailyDeal.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "app/startup/CliSession.h"
 
-#include "app/events/Communicator.h"
-#include "app/events/HubCommands.h"
-#include "app/settings/SettingsByKey.h"
+#include "events/Communicator.h"
+#include "events/HubCommands.h"
+#include "settings/SettingsByKey.h"
 #include "app/startup/SpiderApp.h"
 #include "core/Card.h"
 #include "core/Deck.h"

@@ -1,6 +1,6 @@
 #include "app/startup/EntryPoint.h"
 
-#include "app/settings/GameSettings.h"
+#include "settings/GameSettings.h"
 #include "app/startup/ServiceManager.h"
 #include "host/Dispatcher.h"
 #include "host/FrameLoop.h"

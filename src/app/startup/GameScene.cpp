@@ -24,7 +24,7 @@
 #include "spider/SavedGameStore.h"
 #include "spider/SpiderCardEngine.h"
 #include "spider/SpiderFoundationDeck.h"
-#include "ui/HeadlessHud.h"
+#include "spider/ui/HeadlessHud.h"
 #include "ui/UIManagerNew.h"
 
 namespace Tindra::Spider {

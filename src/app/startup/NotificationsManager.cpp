@@ -1,7 +1,7 @@
 #include "app/startup/NotificationsManager.h"
 
-#include "app/settings/GameSettings.h"
-#include "app/settings/KlondikeGameSettings.h"
+#include "settings/GameSettings.h"
+#include "settings/KlondikeGameSettings.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"
 #include "platform/OstrelSdk.h"

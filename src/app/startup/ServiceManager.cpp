@@ -1,7 +1,7 @@
 #include "app/startup/ServiceManager.h"
 
 #include "app/analytics/OstrelAnalyticsManager.h"
-#include "app/events/Communicator.h"
+#include "events/Communicator.h"
 #include "host/Dispatcher.h"
 #include "host/FrameLoop.h"
 #include "host/Localization.h"

@@ -2,7 +2,7 @@
 // The first scene, built in code: its window manager with the splash screen as the default window. The
 // service manager and the entry point are objects of this scene too; the app makes them beside it.
 #include "app/startup/SceneObjects.h"
-#include "ui/SplashScreenWindow.h"
+#include "spider/ui/SplashScreenWindow.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // "Today" for the daily deals: the device's local date, unless a day is fixed (the --today flag, or the
 // SPIDER_TODAY environment variable as "YYYY-MM-DD"), so tests and the calendar can be run on any day.
 // Main thread only.
-#include "core/model/DailyDeal.h"
+#include "common/model/DailyDeal.h"
 
 #include <optional>
 #include <string_view>

@@ -1,9 +1,9 @@
 #include "daily/store/DailyDealManager.h"
 
-#include "app/settings/SpiderGameSettings.h"
+#include "settings/SpiderGameSettings.h"
 #include "common/Constants.h"
-#include "core/model/CardIndex.h"
-#include "core/model/Shuffler.h"
+#include "common/model/CardIndex.h"
+#include "common/model/Shuffler.h"
 #include "daily/store/DailyClock.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"

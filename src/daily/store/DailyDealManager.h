@@ -12,7 +12,7 @@
 //
 // One instance per run, reached through Instance(); it loads and fills in the missing days when it is
 // made. Main thread only.
-#include "core/model/DailyDeal.h"
+#include "common/model/DailyDeal.h"
 #include "daily/store/DailyDealRecords.h"
 
 #include <cstdint>

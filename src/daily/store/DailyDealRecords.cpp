@@ -1,6 +1,6 @@
 #include "daily/store/DailyDealRecords.h"
 
-#include "core/model/CardIndex.h"
+#include "common/model/CardIndex.h"
 
 #include <nlohmann/json.hpp>
 

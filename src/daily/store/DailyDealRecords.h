@@ -4,7 +4,7 @@
 //   results:        {"2024_03_05": {"Time": 300, "Score": 5000, "Moves": 150}, ...}
 //   legacy results: {"2024_03_05": [300, 5000, 150], ...}   (time, score, moves)
 // Readers keep every entry that is usable and count the others, so one damaged day costs that day only.
-#include "core/model/DailyDeal.h"
+#include "common/model/DailyDeal.h"
 
 #include <map>
 #include <nlohmann/json_fwd.hpp>

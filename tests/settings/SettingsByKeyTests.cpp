@@ -1,0 +1,96 @@
+#include "SettingsFixture.h"
+
+#include "settings/GameSettings.h"
+#include "settings/SettingsByKey.h"
+#include "settings/SpiderGameSettings.h"
+
+#include <algorithm>
+
+using namespace Tindra::Common;
+using Tindra::Spider::SpiderGameSettings;
+using Tindra::Testing::Journal;
+
+using SettingsByKeyTest = Tindra::Testing::SettingsFixture;
+
+TEST_F(SettingsByKeyTest, CoversEveryKeyOfTheThreeFacades)
+{
+    std::vector<std::string> keys = SettingsByKey::Keys();
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::string> expected = {"AnimationDisabled",
+                                         "AutoHintOn",
+                                         "BackgroundType",
+                                         "CardBackType",
+                                         "CardFaceType",
+                                         "CardHighlightingOn",
+                                         "FirstLoad",
+                                         "GameCardsState",
+                                         "LeftHanded",
+                                         "OrientationType",
+                                         "PromptedPushRegistration",
+                                         "SessionCount",
+                                         "SoundOn",
+                                         "SpiderPreviousCardsOrder",
+                                         "SubscribeToDailyPushNotification",
+                                         "SuitsCountsMode",
+                                         "TestGameCardsState",
+                                         "TimeMovesOn",
+                                         "UnrestrictedDealOn",
+                                         "UnrestrictedUndoOn",
+                                         "WinCount"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(keys, expected);
+
+    // Fresh install: every key answers its default, and reading writes nothing.
+    EXPECT_EQ(SettingsByKey::Get("CardFaceType"), "\"Face_2\"");
+    EXPECT_EQ(SettingsByKey::Get("SuitsCountsMode"), "\"OneSuit\"");
+    EXPECT_EQ(SettingsByKey::Get("FirstLoad"), "true");
+    EXPECT_EQ(SettingsByKey::Get("SpiderPreviousCardsOrder"), "null");
+    EXPECT_EQ(SettingsByKey::Get("NoSuchKey"), std::nullopt);
+    for (const std::string& key : keys)
+        EXPECT_TRUE(SettingsByKey::Get(key).has_value()) << key;
+    EXPECT_TRUE(Store().Keys().empty());
+}
+
+TEST_F(SettingsByKeyTest, WritesThroughTheFacadeSoTheHubHearsIt)
+{
+    EXPECT_EQ(SettingsByKey::Set("CardBackType", "\"CardBack_3\""), "");
+    EXPECT_EQ(GameSettings::CardBack(), CardBackType::CardBack_3);
+    EXPECT_EQ(SettingsByKey::Set("BackgroundType", "8"), ""); // enums by number too
+    EXPECT_EQ(SettingsByKey::Get("BackgroundType"), "\"Back_9\"");
+    EXPECT_EQ(SettingsByKey::Set("LeftHanded", "true"), "");
+    EXPECT_EQ(SettingsByKey::Set("FirstLoad", "false"), "");
+    EXPECT_EQ(SettingsByKey::Set("SpiderPreviousCardsOrder", "[5,4,3]"), "");
+    EXPECT_EQ(SpiderGameSettings::PreviousCardsOrder(), (std::vector<int32_t>{5, 4, 3}));
+    EXPECT_EQ(SettingsByKey::Set("SuitsCountsMode", "4"), "");
+    EXPECT_EQ(SpiderGameSettings::SuitCountMode(), SuitCountMode::FourSuit);
+    EXPECT_EQ(wired.log, (Journal{"engine.HandleChangeCardBack", "background.HandleChangeBackgroundType",
+                                  "engine.HandleLeftHanded", "hud.HandleLeftHanded"}));
+}
+
+TEST_F(SettingsByKeyTest, RejectsBadValuesAndKeepsTheStoredOne)
+{
+    struct Case
+    {
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"NoSuchKey", "1"},
+        {"SoundOn", "1"},
+        {"SoundOn", "tru"},
+        {"WinCount", "2.5"},
+        {"WinCount", "3000000000"},
+        {"CardFaceType", "99"},
+        {"CardFaceType", "\"Face_18\""},
+        {"SuitsCountsMode", "3"},
+        {"GameCardsState", "{}"},
+        {"SpiderPreviousCardsOrder", "[1,\"2\"]"},
+        {"SpiderPreviousCardsOrder", "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        EXPECT_FALSE(SettingsByKey::Set(c.key, c.value).empty());
+    }
+    EXPECT_TRUE(Store().Keys().empty());
+    EXPECT_TRUE(wired.log.empty());
+}
