@@ -2,7 +2,7 @@
 // Local stand-in for the social front over Google Play Games: sign-in succeeds at once as a local
 // player, the statistics' reports go to the local achievements and leaderboards, and the platform's
 // achievement and leaderboard screens are only logged (there is no platform screen to open). Main thread only.
-#include "platform/SocialReports.h"
+#include <cstdint>
 
 #include <string>
 
@@ -11,7 +11,7 @@ namespace Tindra::Common {
 class AchievementsManager;
 class LeaderboardsManager;
 
-class SocialManager final : public ISocialReports
+class SocialManager final
 {
   public:
     SocialManager(AchievementsManager& achievements, LeaderboardsManager& leaderboards);
@@ -23,9 +23,9 @@ class SocialManager final : public ISocialReports
     void ShowAchievements() const;
     void ShowLeaderboards() const;
 
-    void IncrementAchievement(const std::string& id, int32_t steps) override;
-    void SetAchievementSteps(const std::string& id, int32_t steps) override;
-    void ReportLeaderboardScore(const std::string& id, int32_t value) override;
+    void IncrementAchievement(const std::string& id, int32_t steps);
+    void SetAchievementSteps(const std::string& id, int32_t steps);
+    void ReportLeaderboardScore(const std::string& id, int32_t value);
 
     AchievementsManager& Achievements() { return _achievements; }
     LeaderboardsManager& Leaderboards() { return _leaderboards; }

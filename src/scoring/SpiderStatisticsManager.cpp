@@ -3,7 +3,7 @@
 #include "common/SpiderConstants.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"
-#include "platform/SocialReports.h"
+#include "scoring/ISocialReports.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 #include "support/TempDataFolder.h"
 
 #include "common/SpiderConstants.h"
-#include "platform/SocialReports.h"
+#include "scoring/ISocialReports.h"
 #include "scoring/SpiderStatisticsManager.h"
 
 #include <gtest/gtest.h>

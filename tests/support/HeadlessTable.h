@@ -1,7 +1,8 @@
 #pragma once
-// HeadlessTable: the Spider table as the game scene composes it, without a window. A temporary data folder,
-// the event hub with a trace, the touch input, the clock and counters, the camera fitter, the pile placer
-// and the card factory from the designer layout, and the Spider engine; a scripted pointer; frame stepping.
+// HeadlessTable: the Spider table exactly as the game scene builds it (SpiderTable), without a window. A
+// temporary data folder, the event hub with a trace, recording stand-ins for the statistics, the saved game
+// and analytics, a scripted pointer and frame stepping. No hint finder and no win animation unless a test
+// sets them in its engine scene.
 //
 //   HeadlessTable table;                     // everything made, nothing dealt
 //   SpiderGameSettings::SetSuitCountMode(..) // settings before the table starts
@@ -36,12 +37,9 @@
 #include "input/DeckPositionManager.h"
 #include "input/TableLayoutDesign.h"
 #include "input/TouchInput.h"
-#include "scoring/MovesCount.h"
-#include "scoring/ScoreSystem.h"
 #include "scoring/Timer.h"
-#include "spider/DealOneExtraDeck.h"
 #include "spider/SpiderCardEngine.h"
-#include "spider/SpiderFoundationDeck.h"
+#include "spider/SpiderTable.h"
 
 #include <unistd.h>
 
@@ -184,7 +182,6 @@ class HeadlessTable
         Host::Audio::SetOutput(audio);
         Common::Shuffler::SetSeed(options.seed);
         ResetFlags();
-        Common::AudioPlayer::Instance().Start();
         // Stored before the hub exists, so that no receiver is asked to follow it yet.
         SpiderGameSettings::SetIsAnimationDisabled(options.animationDisabled);
 
@@ -201,24 +198,24 @@ class HeadlessTable
             trace.push_back(std::move(line));
         });
 
-        // Frame components run in the order they are made: touch input, then the clock, then the camera.
-        touchInput = std::make_unique<Common::TouchInput>(design.touchInput, &hub);
-        timer = std::make_unique<Common::Timer>(&hub);
-        camera = std::make_unique<Common::CameraFit>(design.camera, &hub);
-        camera->SetServicesReadyQuery([] { return true; });
-        placer = std::make_unique<Common::DeckPositionManager>(design.decks);
-        creator = std::make_unique<Common::CardCreator>(design.cards);
-        background = std::make_unique<Common::BackgroundBehaviour>(design.background);
+        SpiderTable::Links links;
+        links.statistics = &statistics;
+        links.savedGame = &savedGame;
+        links.analytics = &analytics;
+        links.hints = false;
+        table = std::make_unique<SpiderTable>(SpiderTable::Design{design, {}}, hub, std::move(links));
+        touchInput = &table->Touch();
+        timer = &table->GameTimer();
+        camera = &table->Camera();
+        placer = &table->Placer();
+        creator = &table->Cards();
+        background = &table->Background();
     }
 
     ~HeadlessTable()
     {
-        engine.reset();
-        creator.reset();
-        background.reset();
-        camera.reset();
-        timer.reset();
-        touchInput.reset();
+        engine = nullptr;
+        table.reset();
         if (Common::Communicator::Instance() == &hub)
             Common::Communicator::SetInstance(nullptr);
         Host::FrameLoop::ResetAll();
@@ -242,46 +239,14 @@ class HeadlessTable
     }
 
     // The engine's scene from the designer layout; tests may change it before Start().
-    SpiderCardEngine::Scene MakeScene()
-    {
-        const auto& piles = design.piles;
-        SpiderCardEngine::Scene scene;
-        Common::CardEngine::Scene& base = scene.base;
-        base.cameraFit = camera.get();
-        base.previousDealCardsOrder = design.engine.defaultDealOrder;
-        base.cardCreator = creator.get();
-        base.columnTemplate = [column = piles.column] { return std::make_unique<Deck>(column); };
-        base.deckPositionManager = placer.get();
-        base.dealer = std::make_unique<Deck>(piles.dealer);
-        base.timer = timer.get();
-        base.playStackVerticalSpace = design.engine.playStackVerticalSpace;
-        base.playMinVerticalSpace = design.engine.playMinVerticalSpace;
-        base.bottomStackOffset = design.engine.bottomStackOffset;
-        base.cellTemplate = [cell = piles.cell] { return std::make_unique<SpiderFoundationDeck>(cell); };
-        base.foundationCellsCount = design.engine.foundationCellsCount;
-        base.tableauCellsCount = design.engine.tableauCellsCount;
-        base.scoreSystem = std::make_unique<Common::ScoreSystem>(&hub);
-        base.movesCount = std::make_unique<Common::MovesCount>(&hub);
-        base.hub = &hub;
-        base.statistics = &statistics;
-        base.hintHighlightPicture = design.engine.hintHighlightPicture;
-        base.hintHighlightSize = design.engine.hintHighlightSize;
-        scene.extraDealerTemplate = [stock = piles.stock] { return std::make_unique<DealOneExtraDeck>(stock); };
-        scene.foundationPlaceHolderPicture = design.engine.foundationPlaceHolderPicture;
-        scene.foundationPlaceHolderSize = design.engine.foundationPlaceHolderSize;
-        scene.foundationSpiderLandscapeScale = design.engine.foundationSpiderLandscapeScale;
-        scene.foundationSpiderPortraitScale = design.engine.foundationSpiderPortraitScale;
-        scene.savedGame = &savedGame;
-        scene.analytics = &analytics;
-        return scene;
-    }
+    SpiderCardEngine::Scene MakeScene() { return table->MakeEngineScene(); }
 
     // Makes the engine (unless a test made it from its own scene), lets the camera fit, and raises UI ready.
     void Start() { Start(MakeScene()); }
     void Start(SpiderCardEngine::Scene scene)
     {
-        engine = std::make_unique<SpiderCardEngine>(std::move(scene));
-        engine->Start();
+        table->StartEngine(std::move(scene));
+        engine = &table->Engine();
         hub.Init(&hud);
         Step(1);
         hub.UIReady();
@@ -413,13 +378,15 @@ class HeadlessTable
     RecordingStatistics statistics;
     RecordingAnalytics analytics;
     std::vector<std::string> trace;
-    std::unique_ptr<Common::TouchInput> touchInput;
-    std::unique_ptr<Common::Timer> timer;
-    std::unique_ptr<Common::CameraFit> camera;
-    std::unique_ptr<Common::DeckPositionManager> placer;
-    std::unique_ptr<Common::CardCreator> creator;
-    std::unique_ptr<Common::BackgroundBehaviour> background;
-    std::unique_ptr<SpiderCardEngine> engine;
+    std::unique_ptr<SpiderTable> table;
+    // The table's parts, owned by `table`; engine is set by Start().
+    Common::TouchInput* touchInput = nullptr;
+    Common::Timer* timer = nullptr;
+    Common::CameraFit* camera = nullptr;
+    Common::DeckPositionManager* placer = nullptr;
+    Common::CardCreator* creator = nullptr;
+    Common::BackgroundBehaviour* background = nullptr;
+    SpiderCardEngine* engine = nullptr;
 
   private:
     Options _options;

@@ -1,11 +1,10 @@
 #pragma once
-// The game scene, built in code from the designer layout: the touch input, the game clock and the camera
-// fitter (per-frame components, in that order), the pile placer, the card factory, the table background,
-// the win animation, the Spider engine with its links to the services, and the window manager with the
-// HUD. The services are not the scene's: its links look them up in the service manager at each use, so the
-// scene works whether or not a service is present and never holds one past its life. Main thread only.
+// The game scene: the Spider table (built by SpiderTable from the designer layout, wired to the app's hub),
+// its links to the services, and the window manager with the HUD. The services are not the scene's: its
+// links look them up in the service manager at each use, so the scene works whether or not a service is
+// present and never holds one past its life. Main thread only.
 #include "app/startup/SceneObjects.h"
-#include "input/TableLayoutDesign.h"
+#include "spider/SpiderTable.h"
 
 #include <filesystem>
 #include <memory>
@@ -13,18 +12,12 @@
 #include <string>
 
 namespace Tindra::Common {
+class Communicator;
 class TouchInput;
 class Timer;
 class CameraFit;
-class DeckPositionManager;
 class CardCreator;
-class BackgroundBehaviour;
-class WinAnimationsManager;
 } // namespace Tindra::Common
-
-namespace Tindra::Klondike {
-class DailyDealResultsLink;
-}
 
 namespace Tindra::UI {
 class UIManagerNew;
@@ -40,39 +33,31 @@ class HeadlessHud;
 class GameScene final : public Common::SceneObject
 {
   public:
-    struct Design
+    using Design = SpiderTable::Design;
+    static std::optional<Design> LoadDesign(const std::filesystem::path& assetsFolder, std::string* error = nullptr)
     {
-        Common::TableLayoutDesign table;
-        std::filesystem::path winAnimationsFile; // empty or unusable: the cards land at once
-    };
-    // The designer files of the assets folder; none (with the reason) when the layout cannot be used.
-    static std::optional<Design> LoadDesign(const std::filesystem::path& assetsFolder, std::string* error = nullptr);
+        return SpiderTable::LoadDesign(assetsFolder, error);
+    }
 
-    explicit GameScene(Design design);
+    // The hub must outlive the scene (it is the service manager's).
+    GameScene(Design design, Common::Communicator& hub);
     ~GameScene() override;
 
-    SpiderCardEngine& Engine() const { return *_engine; }
-    Common::CardCreator& Cards() const { return *_creator; }
-    Common::TouchInput& Touch() const { return *_touchInput; }
-    Common::Timer& GameTimer() const { return *_timer; }
-    Common::CameraFit& Camera() const { return *_camera; }
+    SpiderTable& Table() const { return *_table; }
+    SpiderCardEngine& Engine() const { return _table->Engine(); }
+    Common::CardCreator& Cards() const { return _table->Cards(); }
+    Common::TouchInput& Touch() const { return _table->Touch(); }
+    Common::Timer& GameTimer() const { return _table->GameTimer(); }
+    Common::CameraFit& Camera() const { return _table->Camera(); }
     UI::HeadlessHud& Hud() const { return *_hud; }
     Tindra::UI::UIManagerNew& Windows() const { return *_windows; }
-    const Design& GetDesign() const { return _design; }
+    const Design& GetDesign() const { return _table->GetDesign(); }
 
   private:
     class ServiceLinks;
 
-    Design _design;
-    std::unique_ptr<Common::TouchInput> _touchInput;
-    std::unique_ptr<Common::Timer> _timer;
-    std::unique_ptr<Common::CameraFit> _camera;
-    std::unique_ptr<Common::DeckPositionManager> _placer;
-    std::unique_ptr<Common::CardCreator> _creator;
-    std::unique_ptr<Common::BackgroundBehaviour> _background;
-    std::unique_ptr<Common::WinAnimationsManager> _winAnimations;
     std::unique_ptr<ServiceLinks> _links;
-    std::unique_ptr<SpiderCardEngine> _engine;
+    std::unique_ptr<SpiderTable> _table;
     std::unique_ptr<UI::HeadlessHud> _hud;
     std::unique_ptr<Tindra::UI::UIManagerNew> _windows;
 };

@@ -17,6 +17,7 @@
 #include "platform/OstrelSdk.h"
 #include "platform/RateController.h"
 #include "platform/SocialManager.h"
+#include "app/startup/SocialReportsLink.h"
 #include "platform/WorkerTasks.h"
 #include "scoring/SpiderStatisticsManager.h"
 #include "ui/UIManagerNew.h"
@@ -83,6 +84,8 @@ ServiceManager::~ServiceManager()
     _services.clear();
     while (!_owned.empty())
         _owned.pop_back();
+    // The statistics (owned above) report through it until they are gone.
+    _socialReports.reset();
     _adsController.reset();
 }
 
@@ -233,7 +236,10 @@ void ServiceManager::InitModules()
     auto& social = Register<Common::SocialManager>(std::make_unique<Common::SocialManager>(achievements, leaderboards));
     social.SignIn();
     if (statistics)
-        statistics->SetSocialReports(&social);
+    {
+        _socialReports = std::make_unique<SocialReportsLink>(social);
+        statistics->SetSocialReports(_socialReports.get());
+    }
 
     auto& browser = Register<Common::Browser>(std::make_unique<Common::Browser>(
         BrowserLinks{_design.profile._supportEmail, _design.profile._videoTutorialLink,

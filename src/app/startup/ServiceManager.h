@@ -36,6 +36,7 @@ class Communicator;
 class AchievementsManager;
 class LeaderboardsManager;
 class SocialManager;
+class SocialReportsLink;
 class Browser;
 class BannerAdsController;
 class InterstitialAdsController;
@@ -174,6 +175,7 @@ class ServiceManager final : public SceneSingleton<ServiceManager>
     Design _design;
     std::unique_ptr<Common::NotificationsManager> _notificationsManager; // made with the service manager
     std::map<std::type_index, std::function<void*()>> _services;
+    std::unique_ptr<Common::SocialReportsLink> _socialReports;
     std::vector<std::string> _registrationOrder;
     std::vector<std::shared_ptr<void>> _owned; // destroyed newest first
     std::unique_ptr<AdsController> _adsController;

@@ -164,7 +164,13 @@ void SpiderApp::LoadScene(int buildIndex)
     _game = nullptr;
     _activeScene = buildIndex;
     _loadingScene = buildIndex;
-    _game = Common::SceneObjects::Create<GameScene>(*_gameDesign);
+    Common::Communicator* hub = Common::ServiceManager::Communicator();
+    if (!hub) {
+        // The splash loads the game only once the services run; without a hub no window could reach the table.
+        Host::FrameLoop::RequestQuit("the game scene was loaded before the services started");
+        return;
+    }
+    _game = Common::SceneObjects::Create<GameScene>(*_gameDesign, *hub);
     // The daily deal store lives in the game scene: made here, it fills in the days missed since the last
     // launch (today included) and writes its file at every start, not at the first daily win.
     Klondike::DailyDealManager::Instance();

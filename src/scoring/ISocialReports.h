@@ -1,6 +1,6 @@
 #pragma once
-// What the game reports to the platform's achievements and leaderboards (the statistics after every win,
-// the win window's share step). Implemented by the social front.
+// What the statistics report to the platform's achievements and leaderboards after every win. The start-up
+// connects it to the social front, so that the statistics need not know the platform.
 #include <cstdint>
 #include <string>
 

@@ -1,0 +1,115 @@
+#include "spider/SpiderTable.h"
+
+#include "core/AudioPlayer.h"
+#include "core/Deck.h"
+#include "effects/WinAnimationFigures.h"
+#include "effects/WinAnimationsManager.h"
+#include "input/BackgroundBehaviour.h"
+#include "input/CameraFit.h"
+#include "input/CardCreator.h"
+#include "input/DeckPositionManager.h"
+#include "input/TouchInput.h"
+#include "scoring/MovesCount.h"
+#include "scoring/ScoreSystem.h"
+#include "scoring/Timer.h"
+#include "spider/DealOneExtraDeck.h"
+#include "spider/Hints.h"
+#include "spider/SpiderFoundationDeck.h"
+
+namespace Tindra::Spider {
+
+std::optional<SpiderTable::Design> SpiderTable::LoadDesign(const std::filesystem::path& assetsFolder,
+                                                           std::string* error)
+{
+    const std::filesystem::path layoutFile = assetsFolder / "designer" / "layout.json";
+    std::optional<Common::TableLayoutDesign> table = Common::LoadTableLayoutDesign(layoutFile);
+    if (!table) {
+        if (error)
+            *error = "designer/layout.json cannot be used";
+        return std::nullopt;
+    }
+    return Design{std::move(*table), assetsFolder / "designer" / "win_animations.json"};
+}
+
+SpiderTable::SpiderTable(Design design, Common::Communicator& hub, Links links)
+    : _design(std::move(design)), _hub(hub), _links(std::move(links))
+{
+    Common::AudioPlayer::Instance().Start();
+    const Common::TableLayoutDesign& table = _design.table;
+
+    // Frame components run in the order they are made: the touch input first, then the clock and the camera.
+    _touchInput = std::make_unique<Common::TouchInput>(table.touchInput, &_hub);
+    _timer = std::make_unique<Common::Timer>(&_hub);
+    if (_links.promoOnScreen)
+        _timer->SetPromoOnScreenQuery(_links.promoOnScreen);
+    _camera = std::make_unique<Common::CameraFit>(table.camera, &_hub);
+    _camera->SetServicesReadyQuery(_links.servicesReady ? _links.servicesReady : [] { return true; });
+    _placer = std::make_unique<Common::DeckPositionManager>(table.decks);
+    _creator = std::make_unique<Common::CardCreator>(table.cards);
+    _background = std::make_unique<Common::BackgroundBehaviour>(table.background);
+    if (!_design.winAnimationsFile.empty())
+        _winAnimations = std::make_unique<Common::WinAnimationsManager>(
+            Common::WinAnimationFigures::FromFile(_design.winAnimationsFile));
+}
+
+SpiderTable::~SpiderTable()
+{
+    // The engine goes before the table parts it uses; the cards go with the factory.
+    _engine.reset();
+    _winAnimations.reset();
+    _background.reset();
+    _creator.reset();
+    _placer.reset();
+    _camera.reset();
+    _timer.reset();
+    _touchInput.reset();
+}
+
+SpiderCardEngine::Scene SpiderTable::MakeEngineScene()
+{
+    const Common::TableLayoutDesign& table = _design.table;
+    const auto& piles = table.piles;
+    SpiderCardEngine::Scene scene;
+    Common::CardEngine::Scene& base = scene.base;
+    base.cameraFit = _camera.get();
+    base.previousDealCardsOrder = table.engine.defaultDealOrder;
+    base.cardCreator = _creator.get();
+    base.columnTemplate = [column = piles.column] { return std::make_unique<Common::Deck>(column); };
+    base.deckPositionManager = _placer.get();
+    base.dealer = std::make_unique<Common::Deck>(piles.dealer);
+    base.timer = _timer.get();
+    base.playStackVerticalSpace = table.engine.playStackVerticalSpace;
+    base.playMinVerticalSpace = table.engine.playMinVerticalSpace;
+    base.bottomStackOffset = table.engine.bottomStackOffset;
+    base.cellTemplate = [cell = piles.cell] { return std::make_unique<SpiderFoundationDeck>(cell); };
+    base.winAnimationManager = _winAnimations.get();
+    base.foundationCellsCount = table.engine.foundationCellsCount;
+    base.tableauCellsCount = table.engine.tableauCellsCount;
+    base.scoreSystem = std::make_unique<Common::ScoreSystem>(&_hub);
+    base.movesCount = std::make_unique<Common::MovesCount>(&_hub);
+    base.hub = &_hub;
+    base.statistics = _links.statistics;
+    base.ratingPrompt = _links.ratingPrompt;
+    base.servicesAlive = _links.servicesAlive;
+    base.hintHighlightPicture = table.engine.hintHighlightPicture;
+    base.hintHighlightSize = table.engine.hintHighlightSize;
+    scene.extraDealerTemplate = [stock = piles.stock] { return std::make_unique<DealOneExtraDeck>(stock); };
+    scene.foundationPlaceHolderPicture = table.engine.foundationPlaceHolderPicture;
+    scene.foundationPlaceHolderSize = table.engine.foundationPlaceHolderSize;
+    scene.foundationSpiderLandscapeScale = table.engine.foundationSpiderLandscapeScale;
+    scene.foundationSpiderPortraitScale = table.engine.foundationSpiderPortraitScale;
+    if (_links.hints)
+        scene.hintFinderFactory = [](IHints& engine) { return std::make_unique<Hints>(engine); };
+    scene.savedGame = _links.savedGame;
+    scene.analytics = _links.analytics;
+    scene.dailyDeals = _links.dailyDeals;
+    return scene;
+}
+
+void SpiderTable::StartEngine(SpiderCardEngine::Scene scene)
+{
+    _engine = std::make_unique<SpiderCardEngine>(std::move(scene));
+    _engine->Start();
+}
+
+} // namespace Tindra::Spider
