@@ -1,7 +1,7 @@
 // The Spider engine on the headless table with animations off: how many player actions (taps, drags,
 // stock deals, undos, redos, each until the table is at rest) run per second after a deal; the cost of one
 // idle frame of a dealt table; and one move with its layouts.
-#include "../tests/support/HeadlessTable.h"
+#include "support/HeadlessTable.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 //                     object put in its pile, the piles laid out, the history, counters and timer set
 // The record is a valid table of 104 cards; the moves are column moves of one to three cards with a stock
 // deal every tenth, which is what a long game's history holds.
-#include "../tests/support/HeadlessTable.h"
+#include "support/HeadlessTable.h"
 
 #include "settings/GameSettings.h"
 #include "settings/SpiderGameSettings.h"

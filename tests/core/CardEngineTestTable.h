@@ -18,11 +18,13 @@
 #include "host/SaveFile.h"
 #include "host/Screen.h"
 #include "host/headless/HeadlessBackend.h"
-#include "support/TempDataFolder.h"
+#include "support/FreshTableHost.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <optional>
 
 #include <algorithm>
 #include <filesystem>
@@ -308,14 +310,8 @@ class EngineTableTest : public ::testing::Test
 
     void SetUp() override
     {
-        Host::FrameLoop::SetBackend(nullptr);
-        Host::FrameLoop::ResetAll();
-        Host::Screen::SetSize(1080, 1920);
-        _folder = Tindra::Testing::MakeTestFolder("card-engine");
-        Host::SaveFiles::SetDataFolder(_folder);
-        audio = std::make_shared<Host::RecordingAudioOutput>();
-        Host::Audio::SetOutput(audio);
-        ResetFlags();
+        _host.emplace("card-engine");
+        audio = _host->audio;
         hub.SetTraceObserver([this](const std::string& op, const std::vector<std::string>& args) {
             std::string line = op;
             for (const std::string& arg : args)
@@ -329,21 +325,10 @@ class EngineTableTest : public ::testing::Test
     void TearDown() override
     {
         engine.reset();
-        Host::FrameLoop::ResetAll();
-        Host::SaveFiles::DropAll();
-        std::error_code ignored;
-        std::filesystem::remove_all(_folder, ignored);
-        ResetFlags();
+        _host.reset();
     }
 
-    static void ResetFlags()
-    {
-        CardEngineFlags::IsCardAnimated = false;
-        CardEngineFlags::AnimationDisabled = false;
-        CardEngineFlags::IsAutocompleteRunning = false;
-        Card::IsDragNow = false;
-        Deck::UpdatesDisabled = false;
-    }
+    static void ResetFlags() { Tindra::Testing::FreshTableHost::ResetFlags(); }
 
     void MakeEngine(int columns = 4, int cells = 3)
     {
@@ -410,7 +395,7 @@ class EngineTableTest : public ::testing::Test
     std::unique_ptr<TestEngine> engine;
     std::shared_ptr<Host::RecordingAudioOutput> audio;
     std::vector<std::string> trace;
-    std::filesystem::path _folder;
+    std::optional<Tindra::Testing::FreshTableHost> _host;
 };
 
 } // namespace Tindra::Common::Testing

@@ -19,9 +19,11 @@
 #include "host/SaveFile.h"
 #include "host/Screen.h"
 #include "host/headless/HeadlessBackend.h"
-#include "support/TempDataFolder.h"
+#include "support/FreshTableHost.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -72,32 +74,15 @@ class CardTableTest : public ::testing::Test, public IMoveContext
 
     void SetUp() override
     {
-        Host::FrameLoop::SetBackend(nullptr);
-        Host::FrameLoop::ResetAll();
-        Host::Screen::SetSize(1080, 1920);
-        _folder = Tindra::Testing::MakeTestFolder("table-core");
-        Host::SaveFiles::SetDataFolder(_folder);
-        _audio = std::make_shared<Host::RecordingAudioOutput>();
-        Host::Audio::SetOutput(_audio);
-        CardEngineFlags::IsCardAnimated = false;
-        CardEngineFlags::AnimationDisabled = false;
-        CardEngineFlags::IsAutocompleteRunning = false;
-        Card::IsDragNow = false;
-        Deck::UpdatesDisabled = false;
+        _host.emplace("table-core");
+        _audio = _host->audio;
     }
 
     void TearDown() override
     {
         _cards.clear();
         _decks.clear();
-        Host::FrameLoop::ResetAll();
-        Host::SaveFiles::DropAll();
-        std::error_code ignored;
-        std::filesystem::remove_all(_folder, ignored);
-        CardEngineFlags::IsCardAnimated = false;
-        CardEngineFlags::AnimationDisabled = false;
-        Card::IsDragNow = false;
-        Deck::UpdatesDisabled = false;
+        _host.reset();
     }
 
     static void Frames(int count) { Host::HeadlessBackend::StepFrames(count); }
@@ -214,8 +199,8 @@ class CardTableTest : public ::testing::Test, public IMoveContext
     std::vector<std::unique_ptr<Card>> _cards;
     std::vector<std::unique_ptr<Deck>> _decks;
     std::vector<Deck*> _columns, _foundations, _stocks;
+    std::optional<Tindra::Testing::FreshTableHost> _host;
     std::shared_ptr<Host::RecordingAudioOutput> _audio;
-    std::filesystem::path _folder;
 };
 
 // Where a card shows on the table, and what it looks like there: the snapshot that undo must restore.

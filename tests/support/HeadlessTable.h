@@ -31,6 +31,7 @@
 #include "host/Screen.h"
 #include "host/Tween.h"
 #include "host/headless/HeadlessBackend.h"
+#include "support/FreshTableHost.h"
 #include "input/BackgroundBehaviour.h"
 #include "input/CameraFit.h"
 #include "input/CardCreator.h"
@@ -165,23 +166,11 @@ class HeadlessTable
     };
 
     HeadlessTable() : HeadlessTable(Options{}) {}
-    explicit HeadlessTable(Options options) : _options(options)
+    explicit HeadlessTable(Options options)
+        : _host("headless-table", {&backend, options.screenWidth, options.screenHeight}), audio(_host.audio),
+          _options(options)
     {
-        Host::FrameLoop::ResetAll();
-        Host::Input::Reset();
-        Host::FrameLoop::SetBackend(&backend);
-        Host::Screen::SetSize(options.screenWidth, options.screenHeight);
-        static std::atomic<int> tables{0};
-        _folder = std::filesystem::temp_directory_path() /
-                  ("headless-table-" + std::to_string(::getpid()) + "-" + std::to_string(tables++));
-        std::filesystem::remove_all(_folder);
-        std::filesystem::create_directories(_folder);
-        Host::SaveFiles::SetDataFolder(_folder);
-        Host::SaveFiles::SetSync(false);
-        audio = std::make_shared<Host::RecordingAudioOutput>();
-        Host::Audio::SetOutput(audio);
         Common::Shuffler::SetSeed(options.seed);
-        ResetFlags();
         // Stored before the hub exists, so that no receiver is asked to follow it yet.
         SpiderGameSettings::SetIsAnimationDisabled(options.animationDisabled);
 
@@ -218,25 +207,12 @@ class HeadlessTable
         table.reset();
         if (Common::Communicator::Instance() == &hub)
             Common::Communicator::SetInstance(nullptr);
-        Host::FrameLoop::ResetAll();
-        Host::FrameLoop::SetBackend(nullptr);
-        Host::SaveFiles::DropAll();
-        std::error_code ignored;
-        std::filesystem::remove_all(_folder, ignored);
-        ResetFlags();
     }
 
     HeadlessTable(const HeadlessTable&) = delete;
     HeadlessTable& operator=(const HeadlessTable&) = delete;
 
-    static void ResetFlags()
-    {
-        CardEngineFlags::IsCardAnimated = false;
-        CardEngineFlags::AnimationDisabled = false;
-        CardEngineFlags::IsAutocompleteRunning = false;
-        Card::IsDragNow = false;
-        Deck::UpdatesDisabled = false;
-    }
+    static void ResetFlags() { Tindra::Testing::FreshTableHost::ResetFlags(); }
 
     // The engine's scene from the designer layout; tests may change it before Start().
     SpiderCardEngine::Scene MakeScene() { return table->MakeEngineScene(); }
@@ -369,8 +345,13 @@ class HeadlessTable
         return count;
     }
 
-    Common::TableLayoutDesign design;
     Host::HeadlessBackend backend;
+
+  private:
+    Tindra::Testing::FreshTableHost _host; // made before, and gone after, everything below
+
+  public:
+    Common::TableLayoutDesign design;
     std::shared_ptr<Host::RecordingAudioOutput> audio;
     Common::Communicator hub;
     RecordingHud hud;
@@ -390,7 +371,6 @@ class HeadlessTable
 
   private:
     Options _options;
-    std::filesystem::path _folder;
 };
 
 } // namespace Tindra::Spider::Testing
