@@ -1,10 +1,8 @@
-// Reading the win animations' designer file. Every entry is checked for its type and range; the first
-// problem found is reported by its path in the file ("figures.animations[2].duration").
+// Reading the win animations' designer file.
 #include "effects/WinAnimation.h"
 
+#include "effects/DesignReader.h"
 #include "host/Log.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <fstream>
@@ -16,56 +14,8 @@ namespace {
 
 using nlohmann::json;
 
-// The first problem wins; later checks only run while none was found.
-struct Reader
+struct Reader : Design::Reader
 {
-    std::string problem;
-
-    bool Ok() const { return problem.empty(); }
-    void Fail(const std::string& path, const std::string& what)
-    {
-        if (Ok())
-            problem = path + ": " + what;
-    }
-
-    const json* Member(const json& object, const char* key, const std::string& path, bool required)
-    {
-        const auto it = object.find(key);
-        if (it == object.end()) {
-            if (required)
-                Fail(path + "." + key, "missing");
-            return nullptr;
-        }
-        return &*it;
-    }
-
-    float Number(const json& value, const std::string& path)
-    {
-        if (!value.is_number()) {
-            Fail(path, "not a number");
-            return 0;
-        }
-        const double v = value.get<double>();
-        if (!std::isfinite(v) || std::abs(v) > 1e6) {
-            Fail(path, "out of range");
-            return 0;
-        }
-        return float(v);
-    }
-
-    // [x, y] or [x, y, z]; z is 0 when absent.
-    Host::Vec3 Vector(const json& value, const std::string& path, size_t minSize, size_t maxSize)
-    {
-        if (!value.is_array() || value.size() < minSize || value.size() > maxSize) {
-            Fail(path, "not an array of " + std::to_string(minSize) + " to " + std::to_string(maxSize) + " numbers");
-            return {};
-        }
-        float v[3] = {0, 0, 0};
-        for (size_t i = 0; i < value.size(); ++i)
-            v[i] = Number(value[i], path + "[" + std::to_string(i) + "]");
-        return {v[0], v[1], v[2]};
-    }
-
     Klondike::WinAnimation Figure(const json& value, const std::string& path)
     {
         Klondike::WinAnimation figure;

@@ -28,7 +28,15 @@ std::optional<SpiderTable::Design> SpiderTable::LoadDesign(const std::filesystem
             *error = "designer/layout.json cannot be used";
         return std::nullopt;
     }
-    return Design{std::move(*table), assetsFolder / "designer" / "win_animations.json"};
+    std::string problem;
+    std::optional<Common::EffectsDesign> effects =
+        Common::LoadEffectsDesign(assetsFolder / "designer" / "effects.json", &problem);
+    if (!effects) {
+        if (error)
+            *error = "designer/effects.json cannot be used (" + problem + ")";
+        return std::nullopt;
+    }
+    return Design{std::move(*table), assetsFolder / "designer" / "win_animations.json", std::move(effects)};
 }
 
 SpiderTable::SpiderTable(Design design, Common::Communicator& hub, Links links)
@@ -56,6 +64,7 @@ SpiderTable::~SpiderTable()
 {
     // The engine goes before the table parts it uses; the cards go with the factory.
     _engine.reset();
+    _suitEffects.clear();
     _winAnimations.reset();
     _background.reset();
     _creator.reset();
@@ -81,7 +90,14 @@ SpiderCardEngine::Scene SpiderTable::MakeEngineScene()
     base.playStackVerticalSpace = table.engine.playStackVerticalSpace;
     base.playMinVerticalSpace = table.engine.playMinVerticalSpace;
     base.bottomStackOffset = table.engine.bottomStackOffset;
-    base.cellTemplate = [cell = piles.cell] { return std::make_unique<SpiderFoundationDeck>(cell); };
+    base.cellTemplate = [this, cell = piles.cell] {
+        auto deck = std::make_unique<SpiderFoundationDeck>(cell);
+        if (_design.effects) {
+            _suitEffects.push_back(std::make_unique<Common::SuitEffect>(deck->GetNode(), _design.effects->suitEffect));
+            deck->SetSuitEffect(_suitEffects.back().get());
+        }
+        return deck;
+    };
     base.winAnimationManager = _winAnimations.get();
     base.foundationCellsCount = table.engine.foundationCellsCount;
     base.tableauCellsCount = table.engine.tableauCellsCount;

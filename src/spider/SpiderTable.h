@@ -5,6 +5,7 @@
 // the headless tests both build their table with it; what lies outside the table (statistics, the saved
 // game, analytics, daily results, the rating prompt, the services) comes in through Links, so each user
 // decides what the table talks to. Main thread only.
+#include "effects/EffectsDesign.h"
 #include "input/TableLayoutDesign.h"
 #include "spider/SpiderCardEngine.h"
 
@@ -36,6 +37,7 @@ class SpiderTable
     {
         Common::TableLayoutDesign table;
         std::filesystem::path winAnimationsFile; // empty or unusable: the cards land at once
+        std::optional<Common::EffectsDesign> effects; // none: the foundation cells play no burst
     };
     // The designer files of the assets folder; none (with the reason) when the layout cannot be used.
     static std::optional<Design> LoadDesign(const std::filesystem::path& assetsFolder, std::string* error = nullptr);
@@ -88,6 +90,8 @@ class SpiderTable
     std::unique_ptr<Common::CardCreator> _creator;
     std::unique_ptr<Common::BackgroundBehaviour> _background;
     std::unique_ptr<Common::WinAnimationsManager> _winAnimations;
+    // Made with the foundation cells; a cell's node may die first (its particles then simply stay put).
+    std::vector<std::unique_ptr<Common::SuitEffect>> _suitEffects;
     std::unique_ptr<SpiderCardEngine> _engine;
 };
 

@@ -185,7 +185,24 @@ INSTANTIATE_TEST_SUITE_P(Assets, MissingAssetTest,
                                            MissingAsset{"designer/profile.json"},
                                            MissingAsset{"designer/ostrel_config.json"},
                                            MissingAsset{"designer/app_review_config.json"},
-                                           MissingAsset{"designer/win_animations.json"}));
+                                           MissingAsset{"designer/win_animations.json"},
+                                           MissingAsset{"designer/effects.json"}));
+
+TEST_F(AppTest, AMalformedEffectsFileQuitsNamingTheFileAndTheBadValue)
+{
+    const std::filesystem::path assets = folder / "assets";
+    std::filesystem::copy(SPIDER_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
+    std::ofstream(assets / "designer" / "effects.json") << R"({"suitEffect":{"materials":[]}})";
+    options.assetsFolder = assets;
+    Launch();
+    for (int i = 0; i < 600 && !Host::FrameLoop::QuitRequestedByGame(); ++i)
+        Step();
+    ASSERT_TRUE(Host::FrameLoop::QuitRequestedByGame());
+    const std::string reason = Host::FrameLoop::QuitReason();
+    EXPECT_NE(reason.find("designer/effects.json"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("suitEffect.emitters: missing"), std::string::npos) << reason;
+    EXPECT_EQ(app->ActiveSceneIndex(), 0) << "no half-built game scene";
+}
 
 TEST_F(AppTest, RefusedSdkConfigurationLeavesTheServicesUnstarted)
 {

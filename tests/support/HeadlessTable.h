@@ -192,7 +192,7 @@ class HeadlessTable
         links.savedGame = &savedGame;
         links.analytics = &analytics;
         links.hints = false;
-        table = std::make_unique<SpiderTable>(SpiderTable::Design{design, {}}, hub, std::move(links));
+        table = std::make_unique<SpiderTable>(SpiderTable::Design{design, {}, std::nullopt}, hub, std::move(links));
         touchInput = &table->Touch();
         timer = &table->GameTimer();
         camera = &table->Camera();

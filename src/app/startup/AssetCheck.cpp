@@ -19,7 +19,8 @@ std::vector<std::string> AssetCheck::RequiredAssets()
     // build that should say so at launch rather than at the first win.
     return {"designer/profile.json",           "designer/layout.json",
             "designer/win_animations.json",    "designer/ostrel_config.json",
-            "designer/app_review_config.json", "i18n/en.json"};
+            "designer/app_review_config.json", "designer/effects.json",
+            "i18n/en.json"};
 }
 
 AssetCheckResult AssetCheck::Run(const std::filesystem::path& assetsFolder, const std::vector<std::string>& required)

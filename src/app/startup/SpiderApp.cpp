@@ -81,7 +81,7 @@ std::string SpiderApp::Launch()
             return "--set " + key + ": " + error;
 
     // A missing layout is the asset check's to report; an unusable one stops the game scene from loading.
-    _gameDesign = GameScene::LoadDesign(_options.assetsFolder);
+    _gameDesign = GameScene::LoadDesign(_options.assetsFolder, &_gameDesignProblem);
 
     Common::ServiceManager::Design services;
     if (auto profile = Common::LoadProjectProfile(_options.assetsFolder / "designer" / "profile.json"))
@@ -113,7 +113,13 @@ std::string SpiderApp::Launch()
     Tindra::UI::SplashScreenWindow::Design splash;
     splash.splashScreenDelaySeconds = _options.splashDelaySeconds;
     if (_gameDesign)
+    {
         splash.cardBackSprites = _gameDesign->table.cards.cardBackSprites;
+        if (_gameDesign->effects) {
+            splash.emblem = _gameDesign->effects->splashEmblem;
+            splash.blinkDurationSeconds = _gameDesign->effects->blinkDuration;
+        }
+    }
     _splash = Common::SceneObjects::Create<SplashScene>(splash, *this);
     Common::EntryPoint::Design entry{_options.assetsFolder, Common::AssetCheck::RequiredAssets()};
     entry.requiredAssets.insert(entry.requiredAssets.end(), _options.extraRequiredAssets.begin(),
@@ -156,7 +162,7 @@ void SpiderApp::LoadScene(int buildIndex)
         return;
     }
     if (!_gameDesign) {
-        Host::FrameLoop::RequestQuit("designer/layout.json cannot be used");
+        Host::FrameLoop::RequestQuit(_gameDesignProblem);
         return;
     }
     Common::SceneObjects::UnloadScene();

@@ -65,6 +65,7 @@ class SpiderApp final : public Tindra::UI::ISceneLoader, public Host::RoutineOwn
 
     AppOptions _options;
     std::optional<GameScene::Design> _gameDesign;
+    std::string _gameDesignProblem; // why there is no game design, for the quit message
     bool _launched = false;
     int _activeScene = -1;
     int _loadingScene = -1;
