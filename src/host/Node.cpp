@@ -1,7 +1,8 @@
 // Scene nodes: transforms along the parent chain, reparenting, activity, components.
 //
-// World transforms are recomputed from the chain on every query instead of cached: chains on the table
-// are a few nodes deep, and without a cache there is nothing to invalidate when a parent moves.
+// World transforms are cached per node and dropped for a node and its descendants when it moves: a hit
+// test over every collider then costs one matrix product per node that moved since the last one, instead
+// of a walk with sines and cosines up every chain.
 #include "host/Node.h"
 
 #include "host/Scene.h"
@@ -57,6 +58,8 @@ struct Mat3
 // z first, then x, then y: R = Ry · Rx · Rz acting on column vectors.
 Mat3 RotationOf(Vec3 degrees)
 {
+    if (degrees.x == 0.f && degrees.y == 0.f && degrees.z == 0.f)
+        return {}; // nearly every node on the table: no trigonometry
     const float cx = std::cos(degrees.x * DegToRad), sx = std::sin(degrees.x * DegToRad);
     const float cy = std::cos(degrees.y * DegToRad), sy = std::sin(degrees.y * DegToRad);
     const float cz = std::cos(degrees.z * DegToRad), sz = std::sin(degrees.z * DegToRad);
@@ -100,9 +103,16 @@ Vec3 EulerOf(const Mat3& r)
     return {CleanAngle(x * RadToDeg), CleanAngle(y * RadToDeg), CleanAngle(z * RadToDeg)};
 }
 
+bool IsZero(Vec3 degrees)
+{
+    return degrees.x == 0.f && degrees.y == 0.f && degrees.z == 0.f;
+}
+
 Mat3 WorldRotationOf(const Node* node)
 {
     Mat3 r;
+    if (!node || node->IsWorldUnrotated())
+        return r;
     for (; node; node = node->Parent())
         r = RotationOf(node->LocalEulerAngles()) * r;
     return r;
@@ -221,6 +231,8 @@ void Node::SetParent(Node* parent, bool keepWorld)
     _parent = parent;
     if (_parent)
         _parent->_children.push_back(this);
+    TransformChanged();
+    ActivityChanged();
 
     if (keepWorld) {
         const Mat3 parentRotation = WorldRotationOf(_parent);
@@ -247,10 +259,20 @@ int Node::SiblingIndex() const
 
 bool Node::ActiveInHierarchy() const
 {
-    for (const Node* n = this; n; n = n->_parent)
-        if (!n->_active)
-            return false;
-    return true;
+    if (!_activeValid) {
+        _activeInHierarchy = _active && (!_parent || _parent->ActiveInHierarchy());
+        _activeValid = true;
+    }
+    return _activeInHierarchy;
+}
+
+void Node::ActivityChanged()
+{
+    if (!_activeValid)
+        return; // its descendants are dirty already
+    _activeValid = false;
+    for (Node* child : _children)
+        child->ActivityChanged();
 }
 
 void Node::SetActive(bool active)
@@ -258,24 +280,28 @@ void Node::SetActive(bool active)
     if (_active == active)
         return;
     _active = active;
+    ActivityChanged();
     Scene::MarkDirty();
 }
 
 void Node::SetLocalPosition(Vec3 p)
 {
     _localPosition = p;
+    TransformChanged();
     Scene::MarkDirty();
 }
 
 void Node::SetLocalEulerAngles(Vec3 degrees)
 {
     _localEuler = degrees;
+    TransformChanged();
     Scene::MarkDirty();
 }
 
 void Node::SetLocalScale(Vec3 s)
 {
     _localScale = s;
+    TransformChanged();
     Scene::MarkDirty();
 }
 
@@ -289,20 +315,68 @@ void Node::SetPosition(Vec3 world)
     SetLocalPosition(_parent ? _parent->InverseTransformPoint(world) : world);
 }
 
+void Node::TransformChanged()
+{
+    if (!_world.valid)
+        return; // its descendants are dirty already
+    _world.valid = false;
+    for (Node* child : _children)
+        child->TransformChanged();
+}
+
+const Node::WorldCache& Node::World() const
+{
+    if (_world.valid)
+        return _world;
+    Mat3 local = RotationOf(_localEuler);
+    for (int i = 0; i < 3; ++i) {
+        local.m[i][0] *= _localScale.x;
+        local.m[i][1] *= _localScale.y;
+        local.m[i][2] *= _localScale.z;
+    }
+    Mat3 linear = local;
+    Vec3 origin = _localPosition;
+    Vec3 scale = _localScale;
+    bool unrotated = IsZero(_localEuler);
+    if (_parent) {
+        const WorldCache& p = _parent->World();
+        unrotated = unrotated && p.unrotated;
+        Mat3 parentLinear;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                parentLinear.m[i][j] = p.linear[i][j];
+        linear = parentLinear * local;
+        origin = parentLinear * _localPosition + p.origin;
+        scale = {p.scale.x * _localScale.x, p.scale.y * _localScale.y, p.scale.z * _localScale.z};
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            _world.linear[i][j] = linear.m[i][j];
+    _world.origin = origin;
+    _world.scale = scale;
+    _world.unrotated = unrotated;
+    _world.valid = true;
+    return _world;
+}
+
 Vec3 Node::LossyScale() const
 {
-    return LossyScaleOf(this);
+    return World().scale;
 }
 
 Vec3 Node::TransformPoint(Vec3 local) const
 {
-    const Vec3 scaled{local.x * _localScale.x, local.y * _localScale.y, local.z * _localScale.z};
-    const Vec3 inParent = RotationOf(_localEuler) * scaled + _localPosition;
-    return _parent ? _parent->TransformPoint(inParent) : inParent;
+    const WorldCache& w = World();
+    return {w.linear[0][0] * local.x + w.linear[0][1] * local.y + w.linear[0][2] * local.z + w.origin.x,
+            w.linear[1][0] * local.x + w.linear[1][1] * local.y + w.linear[1][2] * local.z + w.origin.y,
+            w.linear[2][0] * local.x + w.linear[2][1] * local.y + w.linear[2][2] * local.z + w.origin.z};
 }
 
 Vec3 Node::InverseTransformPoint(Vec3 world) const
 {
+    if (const WorldCache& w = World(); w.unrotated)
+        return {(world.x - w.origin.x) * SafeInverse(w.scale.x), (world.y - w.origin.y) * SafeInverse(w.scale.y),
+                (world.z - w.origin.z) * SafeInverse(w.scale.z)};
     const Vec3 inParent = _parent ? _parent->InverseTransformPoint(world) : world;
     const Vec3 rotated = RotationOf(_localEuler).Transposed() * (inParent - _localPosition);
     // A zero scale flattens an axis: the point maps onto the plane, not to infinity.

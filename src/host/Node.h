@@ -11,6 +11,7 @@
 #include "host/Math.h"
 
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,7 @@ public:
     Vec3 LossyScale() const; // world scale (product of the chain)
     Vec3 TransformPoint(Vec3 local) const;      // local → world
     Vec3 InverseTransformPoint(Vec3 world) const; // world → local
+    bool IsWorldUnrotated() const { return World().unrotated; } // no node on the chain is rotated
 
     Sprite* GetSprite() const { return _sprite.get(); }
     Sprite& AddSprite();
@@ -169,6 +171,26 @@ public:
     Node* Find(const std::string& name);
 
 private:
+    // The world transform (world = linear * local + origin, and the product of the scales), kept until
+    // this node or an ancestor moves: a point query over every collider then walks no parent chain.
+    // A dirty node has only dirty descendants, so marking a subtree stops at the first dirty node.
+    struct WorldCache
+    {
+        bool valid = false;
+        float linear[3][3];
+        Vec3 origin;
+        Vec3 scale;
+        bool unrotated = true; // no node on the chain is rotated: linear is the diagonal of scale
+    };
+    const WorldCache& World() const;
+    void TransformChanged();
+
+    // Whether this node and every ancestor are active, kept the same way until an activity or a parent
+    // on the chain changes.
+    void ActivityChanged();
+    mutable bool _activeValid = false;
+    mutable bool _activeInHierarchy = true;
+    mutable WorldCache _world;
     std::string _name;
     Node* _parent = nullptr;
     std::vector<Node*> _children;

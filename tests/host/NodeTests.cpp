@@ -336,3 +336,57 @@ TEST_F(NodeTest, TransformAndHierarchyChangesMarkTheSceneDirty)
 }
 
 } // namespace
+
+namespace {
+
+// World transforms and activity are cached per node; each case reads some nodes, changes the chain
+// somewhere, and reads again, so that a cache left stale anywhere on the chain shows.
+TEST_F(NodeTest, CachedWorldPosesFollowEveryChangeUpTheChain)
+{
+    Node a("A"), b("B"), c("C"), d("D");
+    b.SetParent(&a, false);
+    c.SetParent(&b, false);
+    b.SetLocalPosition({1, 0, 0});
+    c.SetLocalPosition({0, 1, 0});
+    ExpectNear(c.Position(), {1, 1, 0}, "first read");
+
+    a.SetLocalPosition({10, 0, 0});
+    ExpectNear(a.Position(), {10, 0, 0}); // only the top is read again...
+    a.SetLocalPosition({20, 0, 0});       // ...before it moves once more
+    ExpectNear(c.Position(), {21, 1, 0}, "grandparent moved twice");
+
+    b.SetLocalEulerAngles({0, 0, 90});
+    ExpectNear(c.Position(), {20, 0, 0}, "parent turned a quarter");
+    EXPECT_FALSE(c.IsWorldUnrotated());
+    b.SetLocalEulerAngles({0, 0, 0});
+    a.SetLocalScale({2, 2, 1});
+    ExpectNear(c.Position(), {22, 2, 0}, "grandparent scaled");
+    ExpectNear(c.LossyScale(), {2, 2, 1});
+    ExpectNear(c.InverseTransformPoint({24, 4, 0}), {1, 1, 0});
+
+    d.SetLocalPosition({-5, 0, 0});
+    c.SetParent(&d, false);
+    ExpectNear(c.Position(), {-5, 1, 0}, "reparented, local kept");
+    a.SetLocalPosition({0, 0, 0});
+    ExpectNear(c.Position(), {-5, 1, 0}, "the old chain no longer moves it");
+
+    BoxCollider& box = c.AddCollider();
+    EXPECT_TRUE(box.ContainsWorldPoint({-5, 1}));
+    d.SetLocalPosition({5, 0, 0});
+    EXPECT_FALSE(box.ContainsWorldPoint({-5, 1}));
+    EXPECT_TRUE(box.ContainsWorldPoint({5, 1}));
+}
+
+TEST_F(NodeTest, CachedActivityFollowsReparentingUnderAnInactiveNode)
+{
+    Node on("On"), off("Off"), leaf("Leaf");
+    off.SetActive(false);
+    leaf.SetParent(&on);
+    EXPECT_TRUE(leaf.ActiveInHierarchy());
+    leaf.SetParent(&off);
+    EXPECT_FALSE(leaf.ActiveInHierarchy());
+    off.SetActive(true);
+    EXPECT_TRUE(leaf.ActiveInHierarchy());
+}
+
+} // namespace

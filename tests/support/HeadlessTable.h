@@ -174,10 +174,11 @@ class HeadlessTable
         // Stored before the hub exists, so that no receiver is asked to follow it yet.
         SpiderGameSettings::SetIsAnimationDisabled(options.animationDisabled);
 
-        std::optional<Common::TableLayoutDesign> loaded =
+        // Read once per process, as the game does once per launch; a test may change its own copy.
+        static const std::optional<Common::TableLayoutDesign> loaded =
             Common::LoadTableLayoutDesign(Common::DefaultTableLayoutFile());
         assert(loaded && "the designer layout must load: assets/designer/layout.json");
-        design = std::move(*loaded);
+        design = *loaded;
 
         Common::Communicator::SetInstance(&hub);
         hub.SetTraceObserver([this](const std::string& op, const std::vector<std::string>& args) {
