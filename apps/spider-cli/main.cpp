@@ -1,8 +1,11 @@
 // spider-cli: the game without a window, driven by one JSON command per line on stdin, answered by one
 // JSON line on stdout. stdout carries answers only; the log goes to spider.log in the data folder (and to
 // stderr when SPIDER_LOG_STDERR=1).
+#include "app/startup/CliLineReader.h"
 #include "app/startup/CliSession.h"
 #include "host/Log.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +20,23 @@ constexpr const char* Usage =
     "                  [--safe-area L,T,R,B] [--set KEY=JSON]...\n"
     "Reads one JSON command per line on stdin ({\"cmd\":\"state\"}, ...) and answers one JSON line each.\n";
 
+// Answered as soon as a line passes the limit; the rest of that line is skipped.
+const std::string LineTooLongAnswer =
+    nlohmann::ordered_json{{"ok", false},
+                           {"error", "the line is longer than " +
+                                         std::to_string(Tindra::Spider::CliLineReader::MaxLineBytes >> 20) +
+                                         " MiB, more than any command; it is refused and skipped"}}
+        .dump();
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const char* echo = std::getenv("SPIDER_LOG_STDERR");
     Tindra::Host::Log::SetEchoToStderr(echo && std::string(echo) == "1");
+
+    // stdin is read a byte at a time by the line reader; unsynchronised, that is a buffer read, not a call.
+    std::ios::sync_with_stdio(false);
 
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const std::string& arg : args)
@@ -41,11 +55,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "spider-cli: %s\n", error.c_str());
         return 1;
     }
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::cout << session.Handle(line) << '\n' << std::flush;
+    Tindra::Spider::CliLineReader reader(std::cin);
+    for (Tindra::Spider::CliLine line = reader.Next(); line.kind != Tindra::Spider::CliLine::Kind::End;
+         line = reader.Next()) {
+        if (line.kind == Tindra::Spider::CliLine::Kind::TooLong)
+            std::cout << LineTooLongAnswer << '\n' << std::flush;
+        else
+            std::cout << session.Handle(line.text) << '\n' << std::flush;
     }
     return 0;
 }

@@ -25,6 +25,10 @@ namespace {
 // Local depth step between neighbouring cards: each card sits a little nearer the viewer than the one below.
 constexpr float CardDepthStep = 0.001f;
 
+// A vertical step this short (world units) draws the cards on top of one another: the engine's stacked piles
+// use it.
+constexpr float StackedCardSpacerY = 0.001f;
+
 // Where a completed run starts leaving, and how far apart its cards leave (seconds).
 constexpr float WinStackStartDelay = 0.35f;
 constexpr float WinStackCardInterval = 0.1f;
@@ -309,9 +313,11 @@ float Deck::CompressedCardSpacerY() const
     if (movable <= 1)
         return _cardSpacerY;
     const float step = -(shortLength + _maxCardsSpace) / float(movable - 1);
-    // When the short steps alone nearly fill the room, the share would stack the movable cards or even
-    // fan them upward; compressing cannot help such a column, so it keeps its normal fan.
-    if (step < _faceDownCardSpacerY)
+    // A share shorter than the face-down step still fans the movable cards apart, and shows them where the
+    // normal fan buries them among the dimmed ones. Only when the short steps alone fill the room would it
+    // stack the movable cards or fan them upward; compressing cannot help such a column, so it keeps its
+    // normal fan.
+    if (step < -StackedCardSpacerY)
         return step;
     return FittedCardSpacerY();
 }

@@ -5,6 +5,7 @@
 #include "settings/SpiderGameSettings.h"
 #include "common/Constants.h"
 #include "common/SpiderConstants.h"
+#include "common/model/CardIndex.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -122,6 +123,10 @@ const std::vector<Entry>& Entries()
                      return "expects an array of 32-bit integers";
                  order.push_back(int32_t(item.get<int64_t>()));
              }
+             // The card objects are made from the stored order at every launch, and one that is no deal
+             // would be passed over then, taking the saved game that was dealt from the old one with it.
+             if (!IsValidDealOrder(order))
+                 return "expects a deal order: 104 card indexes, each of 0 to 51 twice";
              SpiderGameSettings::SetPreviousCardsOrder(order);
              return {};
          }},

@@ -71,6 +71,26 @@ void SavedGameStore::Write(const GameCardsState& state, bool forTest)
         Common::GameSettings::SetGameCardsState(text);
 }
 
+SavedGameStore::Check SavedGameStore::Judge(const std::string& text) const
+{
+    GameCardsStateReading reading = ReadGameCardsStateJson(text);
+    if (!reading.state)
+        return {std::nullopt, reading.error};
+
+    SavedGameTable table = _shape;
+    if (_dealOrder)
+        if (std::optional<std::vector<int32_t>> order = _dealOrder())
+            table.dealOrder = std::move(*order);
+    if (std::string fault = FindSavedGameFault(*reading.state, table); !fault.empty())
+        return {std::nullopt, std::move(fault)};
+    return {std::move(reading.state), {}};
+}
+
+std::string SavedGameStore::FindFault(const std::string& text) const
+{
+    return text.empty() ? std::string() : Judge(text).fault;
+}
+
 std::optional<GameCardsState> SavedGameStore::Read(bool fromTest)
 {
     const std::string text =
@@ -78,23 +98,13 @@ std::optional<GameCardsState> SavedGameStore::Read(bool fromTest)
     if (text.empty())
         return std::nullopt;
 
-    GameCardsStateReading reading = ReadGameCardsStateJson(text);
-    if (!reading.state)
+    Check check = Judge(text);
+    if (!check.state)
     {
-        MoveAside(fromTest, text, reading.error);
+        MoveAside(fromTest, text, check.fault);
         return std::nullopt;
     }
-
-    SavedGameTable table = _shape;
-    if (_dealOrder)
-        if (std::optional<std::vector<int32_t>> order = _dealOrder())
-            table.dealOrder = std::move(*order);
-    if (const std::string fault = FindSavedGameFault(*reading.state, table); !fault.empty())
-    {
-        MoveAside(fromTest, text, fault);
-        return std::nullopt;
-    }
-    return std::move(reading.state);
+    return std::move(check.state);
 }
 
 void SavedGameStore::Delete()

@@ -33,6 +33,10 @@ public:
     std::optional<GameCardsState> Read(bool fromTest) override;
     void Delete() override;
 
+    // Why a restore would refuse this text, as Read judges it, without moving anything aside; empty when it
+    // would be restored (or is empty, which is no saved game).
+    std::string FindFault(const std::string& text) const;
+
     static std::optional<std::vector<int32_t>> StoredDealOrder();
     static const char* KeyOf(bool testSlot);
 
@@ -40,6 +44,12 @@ public:
     const std::filesystem::path& LastMovedAside() const { return _lastMovedAside; }
 
 private:
+    struct Check
+    {
+        std::optional<GameCardsState> state;
+        std::string fault;
+    };
+    Check Judge(const std::string& text) const;
     void MoveAside(bool testSlot, const std::string& text, const std::string& fault);
 
     SavedGameTable _shape; // the pile counts; the deal order is taken from the source at each read

@@ -51,12 +51,20 @@ Host::Routine SpiderCardEngine::DoDealRoutine(DealType dealType, DailyDealPtr da
     TakeStoredDealOrder();
     std::vector<int32_t>& order = MutablePreviousDealCardsOrder();
 
+    // A daily deal without its record (a bare Play of the kind) deals the day being played again; with no
+    // day played yet there is no day to deal, and a fresh shuffle saved as a daily game would name no day
+    // and never be restored: it is dealt, and saved, as the random game it is.
+    if (dealType == DealType::DailyDeal && !dailyDeal && !_dailyDeal) {
+        Host::Log::Warning("a daily deal was asked for without a day; a random game is dealt");
+        dealType = DealType::Random;
+        SetDealType(DealType::Random);
+    }
+
     switch (dealType) {
     case DealType::DailyDeal:
-        // A daily deal without its record (a bare Play of the kind) deals the day being played again.
         if (dailyDeal)
             _dailyDeal = *dailyDeal;
-        if (_shuffleDailyDeal || !_dailyDeal) {
+        if (_shuffleDailyDeal) {
             // The designer switch for trying deals: the day's hand is replaced by a fresh shuffle.
             _shuffleDailyDeal = false;
             Common::Shuffler::Shuffle(order);
@@ -79,6 +87,11 @@ Host::Routine SpiderCardEngine::DoDealRoutine(DealType dealType, DailyDealPtr da
     case DealType::Winning:
         break;
     }
+    // The saved game names cards by their place in this order, and a restore makes the card objects from
+    // the stored one: a deal of the engine's own order (a restart or a winning deal on a folder that has
+    // none stored, or a daily hand refused above) stores it too, or its game could never come back.
+    if (SpiderGameSettings::PreviousCardsOrder() != order)
+        SpiderGameSettings::SetPreviousCardsOrder(order);
 
     // A restart keeps the card objects the engine gathered; every other deal makes them anew.
     if (dealType != DealType::Restart) {

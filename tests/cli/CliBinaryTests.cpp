@@ -71,6 +71,19 @@ TEST(CliBinary, AnswersEveryLineWithOneJsonLine)
     std::filesystem::remove_all(data);
 }
 
+// A line longer than any command is answered as refused, and the lines after it as usual.
+TEST(CliBinary, RefusesALineOverTheLimitAndCarriesOn)
+{
+    const std::string longLine(17u << 20, '[');
+    const CliRun run = RunCli("", "{\"cmd\":\"state\"}\n" + longLine + "\n{\"cmd\":\"state\"}\n");
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.lines.size(), 3u);
+    const nlohmann::json refused = nlohmann::json::parse(run.lines[1]);
+    EXPECT_EQ(refused["ok"], false);
+    EXPECT_NE(refused.value("error", "").find("longer than 16 MiB"), std::string::npos) << run.lines[1];
+    EXPECT_EQ(nlohmann::json::parse(run.lines[2])["ok"], true);
+}
+
 TEST(CliBinary, RefusesUnusableFlagsBeforeStarting)
 {
     for (const char* flags : {"--screen 0x100", "--dpi none", "--safe-area 1,2,3", "--seed -4", "--today 2024-02-30",

@@ -1,7 +1,12 @@
 // Every command of the headless driver on its happy path, and the answers to input it cannot use.
 #include "CliFixture.h"
 
+#include "app/startup/GameScene.h"
+#include "app/startup/SpiderApp.h"
+#include "core/Card.h"
 #include "host/Camera.h"
+#include "host/Node.h"
+#include "input/CardCreator.h"
 
 #include <cmath>
 
@@ -130,6 +135,114 @@ TEST_F(CliTest, DragPutsACardOnTheTargetColumnAndUndoRedoFollow)
     Ok({{"cmd", "drag"}, {"card", WinningDeal::TableauId(1, 5)}, {"to", PileRef("Tableau", 3)}});
     Ok({{"cmd", "settle"}});
     EXPECT_EQ(Pile(State(), "Tableau", 1)["cards"].back()["id"], WinningDeal::TableauId(1, 5));
+}
+
+// A tap or drag says whether it moved anything: each of these touches reaches the table and moves nothing,
+// and the table is as it was; then a tap that sends a card home and a tap on the stock move.
+TEST_F(CliTest, TapAndDragAnswerWhetherAnyCardMoved)
+{
+    Start();
+    DealWinningDeal(4);
+    const int queen = WinningDeal::TableauId(0, 5);
+    const int two = WinningDeal::TableauId(5, 4); // no three lies open for it
+    const Json before = State()["piles"];
+    struct Touch
+    {
+        const char* what;
+        Json command;
+    };
+    const Touch nothing[] = {
+        {"onto its own pile", {{"cmd", "drag"}, {"card", two}, {"to", PileRef("Tableau", 5)}}},
+        {"onto a card it does not fit", {{"cmd", "drag"}, {"card", queen}, {"to", PileRef("Tableau", 3)}}},
+        {"onto a foundation cell", {{"cmd", "drag"}, {"card", queen}, {"to", PileRef("Foundation", 0)}}},
+        {"onto a stock pile", {{"cmd", "drag"}, {"card", queen}, {"to", PileRef("ExtraDeal", 1)}}},
+        {"a face-down card", {{"cmd", "tap"}, {"card", WinningDeal::TableauId(0, 2)}}},
+        {"an empty foundation cell", {{"cmd", "tap"}, {"pile", PileRef("Foundation", 0)}}},
+    };
+    for (const Touch& touch : nothing) {
+        SCOPED_TRACE(touch.what);
+        EXPECT_EQ(Ok(touch.command)["moved"], false);
+        Ok({{"cmd", "settle"}});
+        EXPECT_TRUE(State()["piles"] == before);
+    }
+    // Taken up by the raw pointer and let go far off the table, the card goes back where it was. The top
+    // card shows whole, so its middle presses it.
+    const Host::Vec3 at = session->App().Game()->Cards().AllCards()[size_t(queen)]->GetNode().Position();
+    Ok({{"cmd", "press"}, {"x", at.x}, {"y", at.y}});
+    Ok({{"cmd", "move"}, {"x", at.x + 40}, {"y", at.y + 40}});
+    EXPECT_EQ(Ok({{"cmd", "release"}, {"x", at.x + 40}, {"y", at.y + 40}})["moved"], false);
+    Ok({{"cmd", "settle"}});
+    EXPECT_TRUE(State()["piles"] == before);
+
+    EXPECT_EQ(Ok({{"cmd", "tap"}, {"card", queen}})["moved"], true);
+    Ok({{"cmd", "settle"}});
+    EXPECT_EQ(Pile(State(), "Tableau", 4)["cards"].back()["id"], queen);
+    EXPECT_EQ(Ok({{"cmd", "tap"}, {"pile", PileRef("ExtraDeal", 0)}})["moved"], true);
+    Ok({{"cmd", "settle"}});
+    EXPECT_EQ(Pile(State(), "ExtraDeal", 0)["cards"].size(), 0u);
+}
+
+// A value the game would refuse at the next launch is refused when it is set, and nothing is stored: the
+// game in progress and its deal order survive a relaunch. What the game itself wrote is taken back.
+TEST_F(CliTest, SetRefusesWhatTheGameWouldRefuseAndStoresNothing)
+{
+    Start();
+    DealAndSettle();
+    const Json order = Ok({{"cmd", "get"}, {"key", "SpiderPreviousCardsOrder"}})["value"];
+    const Json saved = Ok({{"cmd", "get"}, {"key", "GameCardsState"}})["value"];
+    ASSERT_TRUE(saved.is_string());
+    // Well-formed, but one card is not the one its id names in the stored deal order.
+    Json wrongCard = Json::parse(saved.get<std::string>());
+    Json& rank = wrongCard["_tableauModels"][0]["_cardModelList"][0]["_rank"];
+    rank = (rank.get<int>() + 1) % 13;
+
+    struct Refused
+    {
+        const char* key;
+        Json value;
+        const char* errorPart;
+    };
+    const Refused refused[] = {
+        {"SpiderPreviousCardsOrder", {1, 2, 3}, "deal order"},
+        {"GameCardsState", "{\"_foundationModels\":", "would not restore"},
+        {"GameCardsState", "{}", "would not restore"},
+        {"GameCardsState", wrongCard.dump(), "would not restore"},
+        {"TestGameCardsState", "not a saved game", "would not restore"},
+    };
+    for (const Refused& bad : refused) {
+        SCOPED_TRACE(std::string(bad.key) + "=" + bad.value.dump());
+        const Json answer = Send({{"cmd", "set"}, {"key", bad.key}, {"value", bad.value}});
+        EXPECT_EQ(answer["ok"], false) << answer.dump();
+        EXPECT_NE(answer.value("error", "").find(bad.errorPart), std::string::npos) << answer.dump();
+    }
+    EXPECT_EQ(Ok({{"cmd", "get"}, {"key", "SpiderPreviousCardsOrder"}})["value"], order);
+    EXPECT_EQ(Ok({{"cmd", "get"}, {"key", "GameCardsState"}})["value"], saved);
+    EXPECT_EQ(Ok({{"cmd", "get"}, {"key", "TestGameCardsState"}})["value"], "");
+
+    // Its own saved game is taken back, and so is none at all.
+    Ok({{"cmd", "set"}, {"key", "TestGameCardsState"}, {"value", saved}});
+    Ok({{"cmd", "set"}, {"key", "TestGameCardsState"}, {"value", ""}});
+
+    const Json before = State()["piles"];
+    Ok({{"cmd", "kill"}});
+    const Json after = State();
+    EXPECT_EQ(after["state"], "Playing");
+    EXPECT_TRUE(after["piles"] == before) << "the game in progress comes back";
+}
+
+// The parser would stop at a NUL and take what comes before it for the whole line.
+TEST_F(CliTest, ALineWithANulByteIsRefused)
+{
+    Start();
+    using namespace std::string_literals;
+    for (const std::string& line :
+         {"{\"cmd\":\"state\"}\0garbage"s, "{\"cmd\":\"state\"}\0"s, "\0{\"cmd\":\"state\"}"s}) {
+        SCOPED_TRACE(Json(line).dump());
+        const Json answer = Send(line);
+        EXPECT_EQ(answer["ok"], false) << answer.dump();
+        EXPECT_NE(answer.value("error", "").find("NUL"), std::string::npos) << answer.dump();
+    }
+    EXPECT_EQ(Send(std::string("{\"cmd\":\"state\"} garbage"))["ok"], false);
 }
 
 // The state carries the hint line the HUD shows: the numbered hint on demand, and nothing once a touch has

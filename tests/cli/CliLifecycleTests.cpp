@@ -12,6 +12,7 @@
 #include "spider/SpiderCardEngine.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace Tindra::Spider::Testing {
 namespace {
@@ -243,6 +244,46 @@ TEST_F(CliTest, KillDuringANewDealNeverBringsBackTheAbandonedGame)
     Ok({{"cmd", "restart"}});
     EXPECT_EQ(Common::ServiceManager::StatisticsManager()->TwoSuits().TotalLosses(), 1);
 }
+
+// Every game the game saves comes back, also the first one on a fresh data folder, where no deal order is
+// stored yet, and a bare daily deal when no day has been played (there is no day to deal, so it is a
+// random game). A move after the deal makes the restored table more than the deal's starting position.
+struct FirstDeal
+{
+    const char* dealType;
+    const char* playedAs;
+    friend void PrintTo(const FirstDeal& deal, std::ostream* out) { *out << deal.dealType; }
+};
+
+class CliFirstDealTest : public CliTest, public ::testing::WithParamInterface<FirstDeal>
+{
+};
+
+TEST_P(CliFirstDealTest, TheFirstGameOnAFreshFolderComesBackAfterARelaunch)
+{
+    Start();
+    DealAndSettle(GetParam().dealType);
+    const Json dealt = State();
+    ASSERT_EQ(dealt["dealType"], GetParam().playedAs);
+    const Json column = Pile(dealt, "Tableau", 0);
+    Ok({{"cmd", "tap"}, {"card", column["cards"].back()["id"]}});
+    Ok({{"cmd", "settle"}});
+    const Json before = State();
+
+    Ok({{"cmd", "kill"}});
+    Ok({{"cmd", "restart"}});
+    const Json after = State();
+    EXPECT_EQ(after["state"], "Playing");
+    EXPECT_EQ(Table(after), Table(before));
+    for (const auto& entry : std::filesystem::directory_iterator(session->DataFolder()))
+        EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos)
+            << "a saved game was refused: " << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CliFirstDealTest,
+                         ::testing::Values(FirstDeal{"Restart", "Random"}, FirstDeal{"DailyDeal", "Random"},
+                                           FirstDeal{"Winning", "Winning"}),
+                         [](const auto& info) { return std::string(info.param.dealType); });
 
 // The daily deal store starts with the game: the fill up to the day --today fixes is on disk at once, and a
 // relaunch on the same day finds every deal there and adds none.

@@ -128,9 +128,14 @@ INSTANTIATE_TEST_SUITE_P(
         CompressedCase{"MovableCardsShareTheRoom", 4, 6, 5, 3.f, -(3.f - 0.72f - 1.2f) / 4.f, 3.f},
         // One movable card: nothing to share, every step is the short step of the card it follows.
         CompressedCase{"OnlyShortStepsWithOneMovableCard", 4, 10, 1, 2.f, -0.5f, 0.72f + 2.0f},
+        // The share (0.46 / 5) is shorter than every short step, so each step takes it: the tap still
+        // changes the column, from the normal fan of 5 / 28 to 28 steps of 0.092.
+        CompressedCase{"ShareShorterThanTheShortStepsIsTaken", 3, 20, 6, 5.f, -0.46f / 5.f, 28 * 0.46f / 5.f},
         // Ten dimmed steps (2.0) alone overflow the room of 1.8: sharing the rest would fan the two movable
         // cards 0.2 upward, so the column keeps its normal, uniform fan of 1.8 / 11.
-        CompressedCase{"ShortStepsAloneOverflowKeepTheNormalFan", 0, 10, 2, 1.8f, -1.8f / 11.f, 1.8f}),
+        CompressedCase{"ShortStepsAloneOverflowKeepTheNormalFan", 0, 10, 2, 1.8f, -1.8f / 11.f, 1.8f},
+        // Ten dimmed steps fill the room of 2.0 exactly: the movable cards would lie stacked.
+        CompressedCase{"ShortStepsAloneFillTheRoomKeepTheNormalFan", 0, 10, 2, 2.f, -2.f / 11.f, 2.f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CardTableTest, CompressOnColumnThatFitsLeavesItUncompressed)

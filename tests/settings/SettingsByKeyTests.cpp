@@ -5,6 +5,7 @@
 #include "settings/SpiderGameSettings.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 using namespace Tindra::Common;
 using Tindra::Spider::SpiderGameSettings;
@@ -59,12 +60,28 @@ TEST_F(SettingsByKeyTest, WritesThroughTheFacadeSoTheHubHearsIt)
     EXPECT_EQ(SettingsByKey::Get("BackgroundType"), "\"Back_9\"");
     EXPECT_EQ(SettingsByKey::Set("LeftHanded", "true"), "");
     EXPECT_EQ(SettingsByKey::Set("FirstLoad", "false"), "");
-    EXPECT_EQ(SettingsByKey::Set("SpiderPreviousCardsOrder", "[5,4,3]"), "");
-    EXPECT_EQ(SpiderGameSettings::PreviousCardsOrder(), (std::vector<int32_t>{5, 4, 3}));
+    std::vector<int32_t> order(104);
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int32_t(51 - i % 52);
+    EXPECT_EQ(SettingsByKey::Set("SpiderPreviousCardsOrder", nlohmann::json(order).dump()), "");
+    EXPECT_EQ(SpiderGameSettings::PreviousCardsOrder(), order);
     EXPECT_EQ(SettingsByKey::Set("SuitsCountsMode", "4"), "");
     EXPECT_EQ(SpiderGameSettings::SuitCountMode(), SuitCountMode::FourSuit);
     EXPECT_EQ(wired.log, (Journal{"engine.HandleChangeCardBack", "background.HandleChangeBackgroundType",
                                   "engine.HandleLeftHanded", "hud.HandleLeftHanded"}));
+}
+
+// 104 card indexes with the Ace of Spades three times (and one card once).
+const std::string& ThreeAces()
+{
+    static const std::string text = [] {
+        std::vector<int32_t> order;
+        for (int32_t index = 0; index < 52; ++index)
+            order.insert(order.end(), {index, index});
+        order[2] = 0;
+        return nlohmann::json(order).dump();
+    }();
+    return text;
 }
 
 TEST_F(SettingsByKeyTest, RejectsBadValuesAndKeepsTheStoredOne)
@@ -86,6 +103,9 @@ TEST_F(SettingsByKeyTest, RejectsBadValuesAndKeepsTheStoredOne)
         {"GameCardsState", "{}"},
         {"SpiderPreviousCardsOrder", "[1,\"2\"]"},
         {"SpiderPreviousCardsOrder", "5"},
+        // Whole numbers, but no deal: too short, and a card index three times.
+        {"SpiderPreviousCardsOrder", "[1,2,3]"},
+        {"SpiderPreviousCardsOrder", ThreeAces().c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);

@@ -3,6 +3,7 @@
 #include "events/Communicator.h"
 #include "events/HubCommands.h"
 #include "settings/SettingsByKey.h"
+#include "app/startup/CheckedSettings.h"
 #include "app/startup/SpiderApp.h"
 #include "core/Card.h"
 #include "core/Deck.h"
@@ -78,6 +79,35 @@ std::optional<std::pair<int, int>> ParseScreen(const std::string& text)
         width > 16384 || height > 16384)
         return std::nullopt;
     return std::make_pair(width, height);
+}
+
+// Levels of arrays and objects a command may nest, far above the few that real commands use. The parser's
+// memory grows with depth many times faster than with length, so a line of brackets is refused unparsed.
+constexpr int MaxNestingDepth = 64;
+
+// Counts brackets outside strings; the parser judges everything else.
+bool NestsDeeperThan(std::string_view text, int limit)
+{
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
 }
 
 std::optional<double> Number(const Json& command, const char* key)
@@ -222,22 +252,31 @@ std::string CliSession::Handle(std::string_view line)
 {
     Json answer;
     try {
-        const Json command = Json::parse(line, nullptr, false);
-        if (command.is_discarded())
-            answer = Error("the line is not JSON");
-        else if (!command.is_object())
-            answer = Error("a command is a JSON object");
-        else if (const auto cmd = command.find("cmd"); cmd == command.end() || !cmd->is_string())
-            answer = Error("a command needs \"cmd\" with a name");
-        else if (!_app || !_app->IsGameReady())
-            answer = Error("the game is not running");
-        else
-            answer = Dispatch(command);
+        answer = Answer(line);
     } catch (const std::exception& e) {
         answer = Error(std::string("the command failed: ") + e.what());
     }
     // Invalid UTF-8 echoed back from the input must not make the answer itself fail.
     return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json CliSession::Answer(std::string_view line)
+{
+    // The parser takes a NUL for the end of its input, so "{...}\0garbage" would pass for the command before it.
+    if (line.find('\0') != std::string_view::npos)
+        return Error("the line holds a NUL byte; a command is one line of JSON text");
+    if (NestsDeeperThan(line, MaxNestingDepth))
+        return Error("the line nests deeper than " + std::to_string(MaxNestingDepth) + " levels; no command does");
+    const Json command = Json::parse(line, nullptr, false);
+    if (command.is_discarded())
+        return Error("the line is not JSON");
+    if (!command.is_object())
+        return Error("a command is a JSON object");
+    if (const auto cmd = command.find("cmd"); cmd == command.end() || !cmd->is_string())
+        return Error("a command needs \"cmd\" with a name");
+    if (!_app || !_app->IsGameReady())
+        return Error("the game is not running");
+    return Dispatch(command);
 }
 
 Json CliSession::Dispatch(const Json& command)
@@ -280,7 +319,7 @@ Json CliSession::Set(const Json& command)
         return Error("set needs \"key\"");
     if (value == command.end())
         return Error("set needs \"value\"");
-    if (const std::string error = Common::SettingsByKey::Set(key->get<std::string>(), value->dump()); !error.empty())
+    if (const std::string error = SetCheckedSetting(key->get<std::string>(), value->dump()); !error.empty())
         return Error(error);
     return Ok();
 }
@@ -347,8 +386,7 @@ Json CliSession::Tap(const Json& command)
     }
     _backend.Press(*at);
     _backend.Release(*at);
-    ApplyPointer();
-    return Ok();
+    return MovedAnswer();
 }
 
 Json CliSession::Drag(const Json& command)
@@ -381,8 +419,7 @@ Json CliSession::Drag(const Json& command)
         _backend.Move({grab->x + (drop.x - grab->x) * t, grab->y + (drop.y - grab->y) * t});
     }
     _backend.Release(drop);
-    ApplyPointer();
-    return Ok();
+    return MovedAnswer();
 }
 
 Json CliSession::Pointer(const std::string& kind, const Json& command)
@@ -395,12 +432,15 @@ Json CliSession::Pointer(const std::string& kind, const Json& command)
     if (std::abs(*x) > limit || std::abs(*y) > limit)
         return Error(kind + ": the point lies too far off the table");
     const Host::Vec2 at{float(*x), float(*y)};
-    if (kind == "press")
+    if (kind == "press") {
         _backend.Press(at);
-    else if (kind == "move")
+    } else if (kind == "move") {
         _backend.Move(at);
-    else
+    } else {
+        // A move begins when the pointer is let go.
         _backend.Release(at);
+        return MovedAnswer();
+    }
     ApplyPointer();
     return Ok();
 }
@@ -467,6 +507,15 @@ void CliSession::ApplyPointer()
     // One queued pointer event lands per frame.
     const int frames = _backend.PendingEvents() + 1;
     Host::HeadlessBackend::StepFrames(frames);
+}
+
+Json CliSession::MovedAnswer()
+{
+    const std::vector<std::vector<int>> before = CardPlaces();
+    ApplyPointer();
+    Json answer = Ok();
+    answer["moved"] = CardPlaces() != before;
+    return answer;
 }
 
 } // namespace Tindra::Spider

@@ -6,7 +6,8 @@
 //   state                         the table: state, counters, piles bottom first, hint text, open windows
 //   set/get                       a setting by key, through its facade
 //   hub                           a hub operation by name with JSON arguments
-//   tap/drag                      a card or pile pressed through the touch input, at a visible point
+//   tap/drag                      a card or pile pressed through the touch input, at a visible point;
+//                                 "moved" says whether any card changed its pile (release says it too)
 //   press/move/release            the raw pointer, world units
 //   advance/settle                frames: a given game time, or until the table is at rest (at most 120 s)
 //   events                        hub operations traced since the last call
@@ -88,6 +89,7 @@ class CliSession
     };
 
     std::string Launch(AppOptions options);
+    Json Answer(std::string_view line);
     Json Dispatch(const Json& command);
 
     Json State() const;
@@ -113,6 +115,11 @@ class CliSession
     std::optional<Host::Vec2> PilePressPoint(const Common::Deck& deck) const;
     // Runs frames until the queued pointer events have been applied, and one more for their effects.
     void ApplyPointer();
+    // The card ids of every pile, bottom first: a move changes where cards lie the frame it begins, so
+    // comparing two of these tells a touch that moved cards from one that did not.
+    std::vector<std::vector<int>> CardPlaces() const;
+    // Applies the queued pointer events and answers whether they moved any card.
+    Json MovedAnswer();
 
     CliOptions _options;
     std::filesystem::path _dataFolder;

@@ -91,6 +91,22 @@ bool CliSession::AtRest() const
     return _backend.PendingEvents() == 0 && IsTableAtRest(*_app);
 }
 
+std::vector<std::vector<int>> CliSession::CardPlaces() const
+{
+    SpiderCardEngine& engine = _app->Game()->Engine();
+    std::vector<const Common::Deck*> decks{&engine.Dealer()};
+    for (const auto* group : {&engine.FoundationCells(), &engine.TableauCells(), &engine.ExtraDeals()})
+        decks.insert(decks.end(), group->begin(), group->end());
+    std::vector<std::vector<int>> places;
+    places.reserve(decks.size());
+    for (const Common::Deck* deck : decks) {
+        std::vector<int>& ids = places.emplace_back();
+        for (const Common::Card* card : deck->Cards())
+            ids.push_back(card->CardId());
+    }
+    return places;
+}
+
 Common::Card* CliSession::FindCard(const Json& id, std::string& error) const
 {
     const auto& cards = _app->Game()->Cards().AllCards();

@@ -1,7 +1,7 @@
 #include "app/startup/SpiderApp.h"
 
 #include "events/Communicator.h"
-#include "settings/SettingsByKey.h"
+#include "app/startup/CheckedSettings.h"
 #include "app/startup/EntryPoint.h"
 #include "app/startup/ServiceManager.h"
 #include "app/startup/SplashScene.h"
@@ -77,7 +77,7 @@ std::string SpiderApp::Launch()
         Klondike::DailyClock::SetToday(_options.today);
 
     for (const auto& [key, value] : _options.settings)
-        if (const std::string error = Common::SettingsByKey::Set(key, value); !error.empty())
+        if (const std::string error = SetCheckedSetting(key, value); !error.empty())
             return "--set " + key + ": " + error;
 
     // A missing layout is the asset check's to report; an unusable one stops the game scene from loading.
