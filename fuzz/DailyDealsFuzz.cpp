@@ -12,32 +12,18 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace Tindra;
-namespace fs = std::filesystem;
 
 namespace {
 
 using Fuzz::Check;
 
-const fs::path& Folder()
-{
-    static const fs::path folder = Fuzz::MakeDataFolder("daily");
-    return folder;
-}
-
-void StartOver()
-{
-    Fuzz::ClearDataFolder(Folder());
-}
-
 void RunWithFile(const std::string& fileName, const std::string& bytes)
 {
-    StartOver();
-    std::ofstream(Folder() / fileName, std::ios::binary) << bytes;
+    Fuzz::ClearDataFolder();
+    Fuzz::PutFile(fileName, bytes);
     const Klondike::CalendarDate today{std::chrono::year(2024), std::chrono::month(3), std::chrono::day(5)};
     Klondike::DailyClock::SetToday(today);
     // A calendar that starts this month keeps every run to a handful of deals.

@@ -11,29 +11,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 
 using namespace Tindra::Host;
-namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 namespace {
 
 using Tindra::Fuzz::Check;
-
-const fs::path& Folder()
-{
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "savefile-fuzz-XXXXXX").string();
-        Check(::mkdtemp(pattern.data()) != nullptr);
-        return fs::path(pattern);
-    }();
-    return folder;
-}
 
 uint32_t Bits(float value)
 {
@@ -120,27 +107,15 @@ std::map<std::string, Reading> ReadAll(const SaveFile& file, const std::set<std:
     return readings;
 }
 
-void WriteFile(const fs::path& path, const uint8_t* data, size_t size)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Log::SetEchoToStderr(false);
-    SaveFiles::SetSync(false);
-    const fs::path& folder = Folder();
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder))
-        fs::remove_all(entry.path(), ec);
-    WriteFile(folder / SaveFiles::DefaultFileName, data, size);
-    WriteFile(folder / LegacyPrefs::FileName, data, size);
-    SaveFiles::SetDataFolder(folder);
-
     const std::string text(reinterpret_cast<const char*>(data), size);
+    Tindra::Fuzz::ClearDataFolder();
+    Tindra::Fuzz::PutFile(SaveFiles::DefaultFileName, text);
+    Tindra::Fuzz::PutFile(LegacyPrefs::FileName, text);
+
     SaveFile& file = SaveFiles::Default();
     const auto keys = CandidateKeys(text, file);
     const auto before = ReadAll(file, keys);

@@ -19,13 +19,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 using namespace Tindra;
 using namespace Tindra::Spider;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,30 +38,29 @@ std::vector<int32_t> TwoPacksInOrder()
     return order;
 }
 
-const fs::path& Folder()
+void Prepare()
 {
-    static const fs::path folder = [] {
-        fs::path made = Fuzz::MakeDataFolder("savedgame");
+    static const bool prepared = [] {
+        Fuzz::DataFolder();
         SpiderGameSettings::SetPreviousCardsOrder(TwoPacksInOrder());
-        return made;
+        return true;
     }();
-    return folder;
+    (void)prepared;
 }
 
 // Moved-aside copies pile up one per refused input; the fuzzer runs millions.
 void RemoveCopies()
 {
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(Folder(), ignored))
-        if (entry.path().filename().string().find(".corrupt-") != std::string::npos)
-            fs::remove(entry.path(), ignored);
+    for (const std::string& name : Fuzz::Files().List(Fuzz::DataFolder()))
+        if (name.find(".corrupt-") != std::string::npos)
+            Fuzz::Files().Unlink(Fuzz::DataFolder() / name);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Folder();
+    Prepare();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     Common::GameSettings::SetGameCardsState(bytes);
     const std::string stored = Common::GameSettings::GameCardsState(); // invalid UTF-8 is repaired on the way in

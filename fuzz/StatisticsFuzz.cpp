@@ -9,22 +9,13 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace Tindra;
-namespace fs = std::filesystem;
 
 namespace {
 
 using Fuzz::Check;
-
-const fs::path& Folder()
-{
-    static const fs::path folder = Fuzz::MakeDataFolder("statistics");
-    return folder;
-}
 
 bool SameRecords(const Spider::SpiderStatisticsManager& a, const Spider::SpiderStatisticsManager& b)
 {
@@ -33,8 +24,8 @@ bool SameRecords(const Spider::SpiderStatisticsManager& a, const Spider::SpiderS
 
 void RunWithFile(const std::string& fileName, const std::string& bytes)
 {
-    Fuzz::ClearDataFolder(Folder());
-    std::ofstream(Folder() / fileName, std::ios::binary) << bytes;
+    Fuzz::ClearDataFolder();
+    Fuzz::PutFile(fileName, bytes);
 
     Spider::SpiderStatisticsManager loaded;
     loaded.Start();

@@ -1,13 +1,13 @@
 #pragma once
 // What the fuzz targets share: a failed check traps, so the fuzzer reports a disagreement like a crash;
-// and each target keeps its files in a private temporary data folder made on first use.
+// and the save files run on an in-memory folder, so an input costs no disk and no fsync (the targets check
+// contents, not durability) and thousands run each second.
 #include "host/Log.h"
 #include "host/SaveFile.h"
+#include "host/SaveFileSystem.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace Tindra::Fuzz {
 
@@ -17,25 +17,40 @@ inline void Check(bool condition)
         __builtin_trap();
 }
 
-// A fresh folder named after `prefix`, made the data folder with the log kept off stderr; writes skip the
-// fsync, since the targets check contents, not durability.
-inline std::filesystem::path MakeDataFolder(const std::string& prefix)
+inline Host::MemorySaveFileSystem& Files()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-fuzz-XXXXXX")).string();
-    Check(::mkdtemp(pattern.data()) != nullptr);
-    Host::Log::SetEchoToStderr(false);
-    Host::SaveFiles::SetDataFolder(pattern);
-    Host::SaveFiles::SetSync(false);
-    return pattern;
+    static Host::MemorySaveFileSystem* files = new Host::MemorySaveFileSystem;
+    return *files;
 }
 
-// Empties the folder on disk and drops every file held in memory: the next read starts from nothing.
-inline void ClearDataFolder(const std::filesystem::path& folder)
+// The data folder in memory, made the save files' folder on first use with the log kept off stderr.
+inline const std::filesystem::path& DataFolder()
 {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
-        std::filesystem::remove_all(entry.path(), ignored);
+    static const std::filesystem::path folder = [] {
+        const std::filesystem::path made = "/fuzz-data";
+        Host::Log::SetEchoToStderr(false);
+        Host::SaveFiles::SetFileSystem(&Files());
+        Host::SaveFiles::SetDataFolder(made);
+        Host::SaveFiles::SetSync(false);
+        Files().MakeFolders(made);
+        return made;
+    }();
+    return folder;
+}
+
+// Empties the folder and drops every file held in memory: the next read starts from nothing.
+inline void ClearDataFolder()
+{
+    const std::filesystem::path& folder = DataFolder();
+    Files().Clear();
+    Files().MakeFolders(folder);
     Host::SaveFiles::DropAll();
+}
+
+// A file of the data folder with these bytes, as another program (or a damaged disk) left it.
+inline void PutFile(const std::string& fileName, const std::string& bytes)
+{
+    Files().Put(DataFolder() / fileName, bytes);
 }
 
 } // namespace Tindra::Fuzz

@@ -1,12 +1,14 @@
 #include "host/Log.h"
 
+#include "host/AppendFile.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
+#include <unistd.h>
 
 namespace Tindra::Host {
 
@@ -15,7 +17,7 @@ namespace {
 struct LogState
 {
     std::mutex mutex;
-    std::ofstream file;
+    int file = -1; // spider.log, appended to; -1 when there is none
     std::string lastMessage;
     bool echo = true;
     std::atomic<int> counts[3] = {0, 0, 0};
@@ -61,10 +63,15 @@ void Log::Write(LogLevel level, std::string_view message)
     s.lastMessage.assign(message);
     if (s.echo)
         std::fprintf(stderr, "[spider] %s: %.*s\n", LevelName(level), int(message.size()), message.data());
-    if (s.file.is_open()) {
-        // Flushed per line: the log is most useful right before a crash.
-        s.file << Timestamp() << ' ' << LevelName(level) << ": " << message << '\n';
-        s.file.flush();
+    if (s.file >= 0) {
+        // One write per line, unbuffered: the log is most useful right before a crash.
+        std::string line = Timestamp();
+        line += ' ';
+        line += LevelName(level);
+        line += ": ";
+        line += message;
+        line += '\n';
+        AppendAll(s.file, line);
     }
 }
 
@@ -72,17 +79,21 @@ void Log::SetFolder(const std::string& folder)
 {
     auto& s = State();
     std::unique_lock lock(s.mutex);
-    if (s.file.is_open())
-        s.file.close();
+    if (s.file >= 0)
+        ::close(s.file);
+    s.file = -1;
     if (folder.empty())
         return;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    s.file.open(std::filesystem::path(folder) / "spider.log", std::ios::app);
-    if (!s.file.is_open()) {
-        lock.unlock();
-        Warning("Cannot open spider.log in " + folder + "; logging to stderr only");
-    }
+    std::string notice;
+    const int fd = OpenForAppending(std::filesystem::path(folder) / "spider.log", notice);
+    s.file = fd >= 0 ? fd : -1;
+    lock.unlock();
+    if (fd < 0)
+        Warning("spider.log in " + folder + " " + notice + "; logging to stderr only");
+    else if (!notice.empty())
+        Warning("spider.log in " + folder + " " + notice + ".");
 }
 
 void Log::SetEchoToStderr(bool echo)

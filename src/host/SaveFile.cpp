@@ -1,8 +1,8 @@
-// Save files: the load (with moving an unreadable file aside), the atomic write-through, the registry of
-// named files and the legacy preferences file. The entry encoding is in SaveFileFormat.cpp.
+// Save files: the load (with moving an unreadable file aside and falling back to its previous copy), the
+// write-through with retries, the registry of named files and the legacy preferences file. The steps on
+// disk are in SaveFileIO.cpp, the entry encoding in SaveFileFormat.cpp.
 //
 // Sections:
-//   1. File I/O: read whole, atomic replace, move aside
 //   2. Registry state shared by SaveFiles and LegacyPrefs
 //   3. SaveFile
 //   4. SaveFiles
@@ -13,6 +13,7 @@
 
 #include "host/Log.h"
 #include "host/SaveFileFormat.h"
+#include "host/SaveFileIO.h"
 
 #include <algorithm>
 #include <array>
@@ -35,150 +36,7 @@ namespace Tindra::Host {
 
 namespace fs = std::filesystem;
 using namespace SaveFormat;
-
-namespace {
-
-// ---------------------------------------------------------------------------------------------------------
-// 1. File I/O
-// ---------------------------------------------------------------------------------------------------------
-
-std::string ErrnoText(int error)
-{
-    return std::strerror(error);
-}
-
-enum class ReadResult
-{
-    Missing,
-    Read,
-    Failed
-};
-
-ReadResult ReadWholeFile(const fs::path& path, std::string& out, int& error)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        // ENOTDIR: the data folder itself is missing behind a file of that name; nothing to read either.
-        return error == ENOENT || error == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    }
-    out.clear();
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0)
-            break;
-        out.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return ReadResult::Read;
-}
-
-// Flushes a folder's entry list, which is what makes a rename or unlink durable. Some file systems do not
-// support it on folders; that is not a failure of ours.
-bool SyncFolder(const fs::path& folder, int& error)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
-    error = errno;
-    ::close(fd);
-    return ok;
-}
-
-// Writes `text` to "<path>.tmp", flushes it to the disk, renames it over `path` and flushes the folder.
-// Before the rename the old file is untouched; rename is atomic, so a reader (or a relaunch after a crash)
-// sees the old file or the new one, never a mix. On failure the temp file is removed.
-bool ReplaceAtomically(const fs::path& path, const std::string& text, bool sync, std::string& failure)
-{
-    fs::path temp = path;
-    temp += ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        failure = "cannot create " + temp.filename().string() + ": " + ErrnoText(errno);
-        return false;
-    }
-    auto fail = [&](const std::string& what, int error) {
-        failure = what + ": " + ErrnoText(error);
-        ::unlink(temp.c_str());
-        return false;
-    };
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            return fail("cannot write", error);
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (sync && ::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return fail("cannot flush to disk", error);
-    }
-    // close reports deferred write errors on some file systems (NFS, quota).
-    if (::close(fd) != 0)
-        return fail("cannot close", errno);
-    if (::rename(temp.c_str(), path.c_str()) != 0)
-        return fail("cannot replace the file", errno);
-    int error = 0;
-    if (sync && !SyncFolder(path.parent_path(), error))
-        Log::Warning("Save file " + path.filename().string() + " was replaced but its folder could not be flushed (" +
-                     ErrnoText(error) + "); a power cut now may bring back the previous version.");
-    return true;
-}
-
-// Renames an unreadable file to "<name>.corrupt-<UTC time>" beside it, so that nothing is ever lost and
-// someone can look at it later. Answers the new name, or nothing when the rename failed.
-std::optional<fs::path> MoveAside(const fs::path& path, bool sync, int& error)
-{
-    const std::string base = path.filename().string() + ".corrupt-" + FormatFileStamp(std::chrono::system_clock::now());
-    for (int attempt = 1; attempt < 100; ++attempt) {
-        fs::path target = path.parent_path() / (attempt == 1 ? base : base + "-" + std::to_string(attempt));
-        std::error_code ec;
-        if (fs::symlink_status(target, ec).type() != fs::file_type::not_found)
-            continue;
-        if (::rename(path.c_str(), target.c_str()) != 0) {
-            error = errno;
-            return std::nullopt;
-        }
-        int syncError = 0;
-        if (sync)
-            SyncFolder(path.parent_path(), syncError);
-        return target;
-    }
-    error = EEXIST;
-    return std::nullopt;
-}
-
-bool EnsureFolder(const fs::path& folder, std::string& failure)
-{
-    std::error_code ec;
-    if (fs::is_directory(folder, ec))
-        return true;
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder)) {
-        failure = "cannot create the data folder " + folder.string() + (ec ? ": " + ec.message() : "");
-        return false;
-    }
-    return true;
-}
-
-} // namespace
+using namespace SaveIO;
 
 // ---------------------------------------------------------------------------------------------------------
 // 2. Registry state
@@ -197,6 +55,12 @@ struct SaveFile::Impl
     fs::path path; // fixed when the file is loaded
     // The file on disk could not be read and could not be moved aside either: writing would destroy it.
     bool blockedByUnreadableFile = false;
+    // Reading failed with an error of the disk, not of the file's contents: the file stays where it is,
+    // nothing is written over it, and the read is tried again before each write. What changed meanwhile
+    // (a value, or nothing for a deleted key) is laid over the file once it reads.
+    bool readFailed = false;
+    bool clearedWhileUnread = false;
+    std::map<std::string, std::optional<Json>> changesWhileUnread;
 
     int batchDepth = 0;
     bool dirty = false;         // memory holds changes the file does not
@@ -209,6 +73,9 @@ struct SaveFile::Impl
         lines.clear();
         path.clear();
         blockedByUnreadableFile = false;
+        readFailed = false;
+        clearedWhileUnread = false;
+        changesWhileUnread.clear();
         dirty = false;
         failureLogged = false;
     }
@@ -220,8 +87,14 @@ struct SaveFile::Impl
     {
         entries.erase(key);
         lines.erase(key);
+        if (readFailed)
+            changesWhileUnread[key] = std::nullopt;
     }
+    bool RetryFailedRead();
     bool TryMoveAside(const std::string& reason);
+    void RecoverFrom(const std::string& reason);
+    void WarnAboutUnreadableEntries();
+    const std::string& LineOf(const std::string& key, const Json& entry);
     const Json* Find(const std::string& key) const;
     bool Store(const std::string& key, Json entry);
     bool WriteThrough();
@@ -235,7 +108,9 @@ struct Registry
     fs::path folder;
     bool folderChosen = false;
     bool sync = true;
+    SaveFileSystem* files = &PosixSaveFileSystem();
     std::vector<SaveFile::Impl*> live; // every SaveFile, so that a folder change or a drop reaches all
+    bool retrying = false;             // a write is retrying the others: they do not retry in turn
     std::map<std::string, std::unique_ptr<SaveFile>> named;
     std::unique_ptr<SaveFile> legacy;
 };
@@ -420,6 +295,56 @@ void SaveFile::Impl::EnsureLoaded()
         Load();
 }
 
+namespace {
+
+// The file as a JSON object, or nothing with `fault` saying why it cannot be used (empty when the file
+// is simply not there).
+// Errors of the disk or the system rather than of what is stored: the same file may read on a later try.
+bool IsPassingReadError(int error)
+{
+    return error == EIO || error == EINTR || error == EAGAIN || error == ENOMEM || error == ENFILE || error == EMFILE ||
+           error == ETIMEDOUT || error == ESTALE;
+}
+
+std::optional<Json> ReadObject(SaveFileSystem& files, const fs::path& path, std::string& fault, bool* passing = nullptr)
+{
+    std::string text;
+    int error = 0;
+    if (passing != nullptr)
+        *passing = false;
+    switch (ReadWhole(files, path, SaveFiles::MaxFileBytes, text, error)) {
+    case ReadResult::Missing:
+        fault.clear();
+        return std::nullopt;
+    case ReadResult::Failed:
+        fault = "could not be read (" + ErrnoText(error) + ")";
+        if (passing != nullptr)
+            *passing = IsPassingReadError(error);
+        return std::nullopt;
+    case ReadResult::TooLarge:
+        fault = "is larger than the " + std::to_string(SaveFiles::MaxFileBytes >> 20) + " MiB a save file may hold";
+        return std::nullopt;
+    case ReadResult::Read:
+        break;
+    }
+    if (NestsTooDeep(std::string_view{text})) {
+        fault = "nests deeper than " + std::to_string(MaxNestingDepth) + " levels";
+        return std::nullopt;
+    }
+    Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) {
+        fault = text.empty() ? "is empty" : "is not valid JSON";
+        return std::nullopt;
+    }
+    if (!parsed.is_object()) {
+        fault = "does not hold a JSON object";
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+} // namespace
+
 void SaveFile::Impl::Load()
 {
     loaded = true;
@@ -428,33 +353,59 @@ void SaveFile::Impl::Load()
     if (memoryOnly)
         return;
     path = SaveFiles::DataFolder() / fileName;
+    SaveFileSystem& files = SaveFiles::FileSystem();
+    RemoveStaleTemporaries(files, path);
 
-    std::string text;
-    int error = 0;
-    switch (ReadWholeFile(path, text, error)) {
-    case ReadResult::Missing:
-        return;
-    case ReadResult::Failed:
-        TryMoveAside("could not be read (" + ErrnoText(error) + ")");
-        return;
-    case ReadResult::Read:
-        break;
+    std::string fault;
+    bool passing = false;
+    std::optional<Json> parsed = ReadObject(files, path, fault, &passing);
+    if (parsed) {
+        entries = std::move(*parsed);
+        WarnAboutUnreadableEntries();
+    } else if (passing) {
+        readFailed = true;
+        Log::Error("Save file " + fileName + " " + fault +
+                   "; it is left as it is, its values read as defaults, and changes stay in memory until it reads "
+                   "again.");
+    } else if (!fault.empty()) {
+        RecoverFrom(fault);
     }
-    if (NestsTooDeep(std::string_view{text})) {
-        TryMoveAside("nests deeper than " + std::to_string(MaxNestingDepth) + " levels");
-        return;
-    }
-    Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) {
-        TryMoveAside(text.empty() ? "is empty" : "is not valid JSON");
-        return;
-    }
-    if (!parsed.is_object()) {
-        TryMoveAside("does not hold a JSON object");
-        return;
-    }
-    entries = std::move(parsed);
+}
 
+// True when the file is usable again: the changes made while it could not be read go over what it holds.
+bool SaveFile::Impl::RetryFailedRead()
+{
+    if (!readFailed)
+        return true;
+    std::string fault;
+    bool passing = false;
+    std::optional<Json> parsed = ReadObject(SaveFiles::FileSystem(), path, fault, &passing);
+    if (!parsed && passing)
+        return false;
+    readFailed = false;
+    entries = Json::object();
+    lines.clear();
+    if (parsed) {
+        entries = std::move(*parsed);
+        Log::Info("Save file " + fileName + " reads again; the changes kept in memory are laid over it.");
+    } else if (!fault.empty()) {
+        RecoverFrom(fault);
+    }
+    if (clearedWhileUnread)
+        entries = Json::object();
+    for (auto& [key, entry] : changesWhileUnread) {
+        if (entry)
+            entries[key] = std::move(*entry);
+        else
+            entries.erase(key);
+    }
+    clearedWhileUnread = false;
+    changesWhileUnread.clear();
+    return true;
+}
+
+void SaveFile::Impl::WarnAboutUnreadableEntries()
+{
     std::string unreadable;
     int count = 0;
     for (const auto& [key, entry] : entries.items()) {
@@ -469,10 +420,43 @@ void SaveFile::Impl::Load()
                      (count > 5 ? ", ..." : "") + "); they are kept as they are.");
 }
 
+// The file is there but unusable: it goes aside (never deleted), and the previous copy kept by the last
+// replace, when it reads, takes its place on disk and in memory.
+void SaveFile::Impl::RecoverFrom(const std::string& reason)
+{
+    SaveFileSystem& files = SaveFiles::FileSystem();
+    const fs::path previousPath = PreviousCopyOf(path);
+    std::string previousFault;
+    std::optional<Json> previous = ReadObject(files, previousPath, previousFault);
+    const std::string instead =
+        previous ? " and its previous copy (" + previousPath.filename().string() + ") is read instead"
+                 : " and the game starts from empty values";
+    int error = 0;
+    const auto moved = MoveAside(files, path, SaveFiles::Sync(), error);
+    if (moved) {
+        Log::Error("Save file " + fileName + " " + reason + "; it was moved aside as " + moved->filename().string() +
+                   instead + ".");
+    } else {
+        Log::Error("Save file " + fileName + " " + reason + " and could not be moved aside (" + ErrnoText(error) + ")" +
+                   instead + "; changes stay in memory so that it is not overwritten.");
+        blockedByUnreadableFile = true;
+    }
+    if (!previous)
+        return;
+    entries = std::move(*previous);
+    WarnAboutUnreadableEntries();
+    // Put back on disk at once, so that a relaunch before the next write finds it too; when the link
+    // cannot be made, the next write (or the next retry) writes it out.
+    if (moved && files.Link(previousPath, path) != 0)
+        dirty = true;
+    else if (moved && SaveFiles::Sync())
+        files.SyncFolder(path.parent_path());
+}
+
 bool SaveFile::Impl::TryMoveAside(const std::string& reason)
 {
     int error = 0;
-    const auto moved = MoveAside(path, SaveFiles::Sync(), error);
+    const auto moved = MoveAside(SaveFiles::FileSystem(), path, SaveFiles::Sync(), error);
     if (moved) {
         blockedByUnreadableFile = false;
         Log::Error("Save file " + fileName + " " + reason + "; it was moved aside as " + moved->filename().string() +
@@ -495,10 +479,23 @@ const Json* SaveFile::Impl::Find(const std::string& key) const
 bool SaveFile::Impl::Store(const std::string& key, Json entry)
 {
     EnsureLoaded();
-    WithKey(key, [&](const std::string& k) {
+    const bool stored = WithKey(key, [&](const std::string& k) {
+        // A value that would make the file too large to read back is refused before it replaces anything.
+        if (Json(k).dump(-1, ' ', false, Json::error_handler_t::replace).size() + DumpEntry(entry).size() + 8 >
+            SaveFiles::MaxFileBytes / 2) {
+            Log::Error("Save file " + fileName + ": the value for \"" + RepairUtf8(k) +
+                       "\" is larger than half of the " + std::to_string(SaveFiles::MaxFileBytes >> 20) +
+                       " MiB a save file may hold and was not stored.");
+            return false;
+        }
+        if (readFailed)
+            changesWhileUnread[k] = entry;
         entries[k] = std::move(entry);
         lines.erase(k);
+        return true;
     });
+    if (!stored)
+        return false;
     dirty = true;
     return WriteThrough();
 }
@@ -507,16 +504,8 @@ bool SaveFile::Impl::Store(const std::string& key, Json entry)
 std::string SaveFile::Impl::Serialize()
 {
     size_t size = 4;
-    for (const auto& [key, entry] : entries.items()) {
-        auto line = lines.find(key);
-        if (line == lines.end()) {
-            // The replace handler only guards against invalid UTF-8 in hand-made values; stored text is
-            // already valid (see RepairUtf8).
-            std::string text = Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) + ": " + DumpEntry(entry);
-            line = lines.emplace(key, std::move(text)).first;
-        }
-        size += line->second.size() + 3;
-    }
+    for (const auto& [key, entry] : entries.items())
+        size += LineOf(key, entry).size() + 3;
     std::string text;
     text.reserve(size);
     text += '{';
@@ -528,6 +517,18 @@ std::string SaveFile::Impl::Serialize()
     }
     text += "\n}\n";
     return text;
+}
+
+const std::string& SaveFile::Impl::LineOf(const std::string& key, const Json& entry)
+{
+    auto line = lines.find(key);
+    if (line == lines.end()) {
+        // The replace handler only guards against invalid UTF-8 in hand-made values; stored text is
+        // already valid (see RepairUtf8).
+        std::string text = Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) + ": " + DumpEntry(entry);
+        line = lines.emplace(key, std::move(text)).first;
+    }
+    return line->second;
 }
 
 bool SaveFile::Impl::WriteThrough()
@@ -542,16 +543,30 @@ bool SaveFile::Impl::WriteNow()
     if (memoryOnly)
         return false;
     EnsureLoaded();
+    if (!RetryFailedRead())
+        return false;
     // The folder may have become writable since: try again to put the unreadable file out of the way.
     if (blockedByUnreadableFile && !TryMoveAside("could not be read"))
         return false;
     std::string failure;
     const std::string text = Serialize();
-    if (EnsureFolder(path.parent_path(), failure) && ReplaceAtomically(path, text, SaveFiles::Sync(), failure)) {
+    SaveFileSystem& files = SaveFiles::FileSystem();
+    if (text.size() > SaveFiles::MaxFileBytes)
+        failure = "it would be larger than the " + std::to_string(SaveFiles::MaxFileBytes >> 20) +
+                  " MiB a save file may hold";
+    else if (EnsureFolder(files, path.parent_path(), failure) &&
+             ReplaceAtomically(files, path, text, SaveFiles::Sync(), failure)) {
         dirty = false;
         if (failureLogged)
             Log::Info("Save file " + fileName + " is written again.");
         failureLogged = false;
+        // Space or permission may have come back: what other files could not write goes out now too.
+        auto& state = State();
+        if (!state.retrying) {
+            state.retrying = true;
+            SaveFiles::FlushAll();
+            state.retrying = false;
+        }
         return true;
     }
     if (!failureLogged)
@@ -603,7 +618,8 @@ void SaveFile::DeleteKey(const std::string& key)
 {
     _impl->EnsureLoaded();
     const bool erased = WithKey(key, [&](const std::string& k) {
-        if (!_impl->entries.contains(k))
+        // While the file cannot be read, the key may well be in it: the deletion is kept for later.
+        if (!_impl->entries.contains(k) && !_impl->readFailed)
             return false;
         _impl->Erase(k);
         return true;
@@ -621,6 +637,10 @@ void SaveFile::DeleteAll()
         return;
     _impl->entries = Json::object();
     _impl->lines.clear();
+    if (_impl->readFailed) {
+        _impl->clearedWhileUnread = true;
+        _impl->changesWhileUnread.clear();
+    }
     _impl->dirty = true;
     _impl->WriteThrough();
 }
@@ -823,7 +843,7 @@ SaveFile& SaveFiles::Named(const std::string& fileName)
 
 bool SaveFiles::IsValidFileName(const std::string& fileName)
 {
-    // Room is left below the usual 255-byte limit for the ".tmp" and ".corrupt-<time>" siblings.
+    // Room is left below the usual 255-byte limit for the temporary, ".previous" and ".corrupt-<time>" siblings.
     constexpr size_t MaxLength = 200;
     if (fileName.empty() || fileName.size() > MaxLength || fileName.front() == '.' || !IsValidUtf8(fileName))
         return false;
@@ -835,15 +855,15 @@ bool SaveFiles::IsValidFileName(const std::string& fileName)
         return fileName.size() >= suffix.size() &&
                fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) == 0;
     };
-    return !endsWith(".tmp") && fileName.find(".corrupt-") == std::string::npos && fileName != LegacyPrefs::FileName;
+    return !endsWith(".tmp") && !endsWith(".previous") && fileName.find(".corrupt-") == std::string::npos &&
+           fileName != LegacyPrefs::FileName;
 }
 
 bool SaveFiles::FileExists(const std::string& fileName)
 {
     if (!IsValidFileName(fileName))
         return false;
-    std::error_code ec;
-    return fs::is_regular_file(DataFolder() / fileName, ec);
+    return FileSystem().IsRegularFile(DataFolder() / fileName);
 }
 
 bool SaveFiles::DeleteFile(const std::string& fileName)
@@ -855,18 +875,64 @@ bool SaveFiles::DeleteFile(const std::string& fileName)
     for (SaveFile::Impl* impl : State().live)
         if (impl->fileName == fileName && !impl->memoryOnly)
             impl->Reset();
+    SaveFileSystem& files = FileSystem();
     const fs::path path = DataFolder() / fileName;
-    fs::path temp = path;
-    temp += ".tmp";
-    ::unlink(temp.c_str());
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-        Log::Error("Save file " + fileName + " could not be deleted (" + ErrnoText(errno) + ").");
+    RemoveStaleTemporaries(files, path);
+    // The previous copy goes too: a deleted file must not come back from it.
+    files.Unlink(PreviousCopyOf(path));
+    if (const int result = files.Unlink(path); result != 0 && result != -ENOENT) {
+        Log::Error("Save file " + fileName + " could not be deleted (" + ErrnoText(-result) + ").");
         return false;
     }
-    int error = 0;
     if (Sync())
-        SyncFolder(DataFolder(), error);
+        files.SyncFolder(DataFolder());
     return true;
+}
+
+void SaveFiles::SetFileSystem(SaveFileSystem* files)
+{
+    State().files = files != nullptr ? files : &PosixSaveFileSystem();
+    ForgetEverything();
+}
+
+SaveFileSystem& SaveFiles::FileSystem()
+{
+    return *State().files;
+}
+
+bool SaveFiles::FlushAll()
+{
+    bool all = true;
+    // A copy: a write may log, and nothing here adds or removes files, but the list is not ours to trust.
+    const std::vector<SaveFile::Impl*> live = State().live;
+    for (SaveFile::Impl* impl : live)
+        if (impl->loaded && impl->dirty && impl->batchDepth == 0 && !impl->memoryOnly)
+            all = impl->WriteNow() && all;
+    return all;
+}
+
+std::optional<std::string> SaveFiles::ReadPlainFile(const std::string& fileName, std::string& failure)
+{
+    failure.clear();
+    if (!IsValidFileName(fileName)) {
+        failure = "it is not a plain file name";
+        return std::nullopt;
+    }
+    std::string text;
+    int error = 0;
+    switch (ReadWhole(FileSystem(), DataFolder() / fileName, MaxFileBytes, text, error)) {
+    case ReadResult::Missing:
+        return std::nullopt;
+    case ReadResult::Failed:
+        failure = "it could not be read (" + ErrnoText(error) + ")";
+        return std::nullopt;
+    case ReadResult::TooLarge:
+        failure = "it is larger than the " + std::to_string(MaxFileBytes >> 20) + " MiB a data file may hold";
+        return std::nullopt;
+    case ReadResult::Read:
+        break;
+    }
+    return text;
 }
 
 void SaveFiles::SetSync(bool sync)

@@ -1,15 +1,20 @@
 #pragma once
 // The keyed save-file facility: a default file plus named files in the data folder, each a JSON object of
 // typed entries ({"type":"int","value":3}). A file is read once, kept in memory, and written through on
-// every change with an atomic replace (temp file, flush, fsync, rename, fsync of the folder), so a crash
-// at any instant leaves the old or the new file. A file that cannot be parsed is moved aside as
-// "<name>.corrupt-<timestamp>", logged, and read as empty; an entry of the wrong type reads as the
-// caller's default. File names are plain names, never paths: anything else is refused and logged.
+// every change with an atomic replace (a new temporary file, flush, fsync, rename, fsync of the folder),
+// so a crash at any instant leaves the old or the new file; the replaced version stays beside it as
+// "<name>.previous". A file that cannot be parsed is moved aside as "<name>.corrupt-<timestamp>", logged,
+// and replaced by its previous copy (or read as empty without one); a file the disk fails to read stays
+// where it is and nothing is written over it until it reads. An entry of the wrong type reads as the
+// caller's default. A write that fails stays in memory and is retried by the next write that succeeds and
+// by FlushAll. No file over MaxFileBytes is read or written.
+// File names are plain names, never paths: anything else is refused and logged.
 // Encoding: a float keeps its exact 32-bit pattern (its shortest decimal is written beside it for people);
 // a date-time is ISO-8601 UTC with milliseconds ("2024-03-05T17:30:00.123Z"), so finer parts are dropped.
 // Strings and keys are UTF-8; invalid sequences are replaced by U+FFFD when they are stored.
 // Main thread only.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
@@ -104,10 +109,15 @@ private:
     Impl* _impl;
 };
 
+class SaveFileSystem;
+
 class SaveFiles
 {
 public:
     static constexpr const char* DefaultFileName = "save.json";
+    // Far above any file the game writes (a settings file with a saved game is a few kilobytes, a year of
+    // daily deals under half a megabyte), and low enough that parsing one stays within a few hundred MB.
+    static constexpr size_t MaxFileBytes = size_t(8) << 20;
 
     // Where the files live. Changing it drops the in-memory files (the next use reads them again).
     static void SetDataFolder(const std::filesystem::path& folder);
@@ -119,10 +129,23 @@ public:
     // Answers the same object for the same name for the whole run; it is never destroyed.
     static SaveFile& Named(const std::string& fileName);
     // Also refused: control characters, ':', names over 200 bytes, invalid UTF-8, names ending in ".tmp" or
-    // holding ".corrupt-" (those are a file's siblings), and the legacy file's name.
+    // ".previous", or holding ".corrupt-" (those are a file's siblings), and the legacy file's name.
     static bool IsValidFileName(const std::string& fileName);
     static bool FileExists(const std::string& fileName); // on disk, in the data folder
     static bool DeleteFile(const std::string& fileName); // drops it from memory and disk; false if it remains
+
+    // Writes every file that holds changes a failed write left in memory (the app calls it when it goes
+    // to the background and on exit). True when every file is written.
+    static bool FlushAll();
+
+    // A file of the data folder read whole (the older facility's files); nothing when it is not there or
+    // cannot be read, with `failure` saying why in the second case. Refused over MaxFileBytes.
+    static std::optional<std::string> ReadPlainFile(const std::string& fileName, std::string& failure);
+
+    // The file operations underneath (the disk by default; tests and fuzz targets pass memory).
+    // Changing it drops the in-memory files. The object must outlive its use; nullptr = the disk.
+    static void SetFileSystem(SaveFileSystem* files);
+    static SaveFileSystem& FileSystem();
 
     // Whether writes fsync (on by default; a benchmark turns it off to show the cost).
     static void SetSync(bool sync);

@@ -1,5 +1,6 @@
 #include "platform/OstrelAnalytics.h"
 
+#include "host/AppendFile.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"
 
@@ -31,28 +32,18 @@ std::string UtcNow()
 }
 
 // One write() per line on a file opened for appending: a crash leaves whole lines, never half of one.
-bool AppendLine(const std::string& path, const std::string& line, int& error)
+// A link planted under the name is moved aside, never written through (`notice` says so once).
+bool AppendLine(const std::string& path, const std::string& line, int& error, std::string& notice)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = Host::OpenForAppending(path, notice);
     if (fd < 0) {
-        error = errno;
+        error = -fd;
         return false;
     }
-    size_t done = 0;
-    bool ok = true;
-    while (done < line.size()) {
-        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            ok = false;
-            break;
-        }
-        done += size_t(n);
-    }
+    const int result = Host::AppendAll(fd, line);
     ::close(fd);
-    return ok;
+    error = -result;
+    return result == 0;
 }
 
 } // namespace
@@ -109,13 +100,17 @@ void OstrelAnalytics::Append(const std::string& name, const std::optional<std::s
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     const std::string path = (Host::SaveFiles::DataFolder() / LogFileName).string();
     int error = 0;
-    if (AppendLine(path, text, error)) {
+    std::string notice;
+    const bool written = AppendLine(path, text, error, notice);
+    if (written && !notice.empty())
+        Host::Log::Warning(std::string(LogFileName) + " " + notice + ".");
+    if (written) {
         ++_written;
         return;
     }
     if (!_failureLogged)
-        Host::Log::Error("Analytics events cannot be written to " + path + " (" + std::strerror(error) +
-                         "); they are dropped.");
+        Host::Log::Error("Analytics events cannot be written to " + path + " (" +
+                         (notice.empty() ? std::string(std::strerror(error)) : notice) + "); they are dropped.");
     _failureLogged = true;
 }
 

@@ -3,6 +3,7 @@
 #include "common/SpiderConstants.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"
+#include "host/SaveFileSystem.h"
 #include "scoring/ISocialReports.h"
 
 #include <nlohmann/json.hpp>
@@ -10,8 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -25,16 +24,18 @@ using Common::SuitCountMode;
 // Our records nest three levels deep; anything deeper is damage, and is not built at all.
 constexpr int MaxOlderFileDepth = 8;
 
-std::optional<Json> ReadOlderFile(const std::filesystem::path& path)
+// Read through the save files' bounded reader: an oversized file is refused from its size, unread.
+std::optional<Json> ReadOlderFile(const std::string& fileName, std::string& failure)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const std::optional<std::string> text = Host::SaveFiles::ReadPlainFile(fileName, failure);
+    if (!text)
         return std::nullopt;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Json parsed = Json::parse(
-        text, [](int depth, Json::parse_event_t, Json&) { return depth <= MaxOlderFileDepth; }, false);
-    if (parsed.is_discarded())
+        *text, [](int depth, Json::parse_event_t, Json&) { return depth <= MaxOlderFileDepth; }, false);
+    if (parsed.is_discarded()) {
+        failure = "it is not valid JSON";
         return std::nullopt;
+    }
     return parsed;
 }
 
@@ -246,14 +247,14 @@ bool SpiderStatisticsManager::LoadOlderFile()
 {
     if (!Host::SaveFiles::IsValidFileName(_fileName))
         return false;
-    const std::filesystem::path path = Host::SaveFiles::DataFolder() / _fileName;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    if (!Host::SaveFiles::FileSystem().IsRegularFile(Host::SaveFiles::DataFolder() / _fileName))
         return false;
-    const std::optional<Json> older = ReadOlderFile(path);
+    std::string failure;
+    const std::optional<Json> older = ReadOlderFile(_fileName, failure);
     if (!older || !older->is_object()) {
-        Host::Log::Warning("The older statistics file " + _fileName +
-                           " cannot be read; the statistics start empty. The file is left in place.");
+        Host::Log::Warning("The older statistics file " + _fileName + " cannot be read (" +
+                           (failure.empty() ? "it does not hold a JSON object" : failure) +
+                           "); the statistics start empty. The file is left in place.");
         return false;
     }
     int unreadable = 0;

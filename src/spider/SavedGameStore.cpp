@@ -6,12 +6,13 @@
 #include "common/Constants.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"
+#include "host/SaveFileSystem.h"
 #include "spider/SavedGameJson.h"
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <cerrno>
 #include <system_error>
 
 namespace Tindra::Spider {
@@ -37,12 +38,27 @@ std::string FileStamp()
 }
 
 // Written whole and flushed before the key is deleted, so the text exists somewhere at every instant.
-bool WriteCopy(const fs::path& path, const std::string& text)
+// Created exclusively and never through a link: a name that exists already (a file, a planted link) is
+// skipped, so nothing outside the data folder is ever written. False with EEXIST when the name is taken.
+bool WriteCopy(const fs::path& path, const std::string& text, int& error)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), std::streamsize(text.size()));
-    out.flush();
-    return bool(out);
+    Host::SaveFileSystem& files = Host::SaveFiles::FileSystem();
+    const int handle = files.CreateNew(path);
+    if (handle < 0) {
+        error = -handle;
+        return false;
+    }
+    size_t written = 0;
+    long result = 0;
+    while (written < text.size() && (result = files.Write(handle, text.data() + written, text.size() - written)) > 0)
+        written += size_t(result);
+    const bool ok = written == text.size() && (!Host::SaveFiles::Sync() || files.Sync(handle) == 0);
+    if (files.Close(handle) != 0 || !ok) {
+        files.Unlink(path);
+        error = EIO;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -116,26 +132,23 @@ void SavedGameStore::MoveAside(bool testSlot, const std::string& text, const std
 {
     const std::string key = KeyOf(testSlot);
     const fs::path folder = Host::SaveFiles::DataFolder();
-    std::error_code folderError;
-    fs::create_directories(folder, folderError);
+    Host::SaveFiles::FileSystem().MakeFolders(folder);
     const std::string stem = key + ".corrupt-" + FileStamp();
     fs::path target;
-    for (int attempt = 1; attempt < 100; ++attempt)
-    {
+    bool copied = false;
+    for (int attempt = 1; attempt < 100 && !copied; ++attempt) {
         std::string name = stem;
         if (attempt > 1)
             name.append("-").append(std::to_string(attempt));
-        fs::path candidate = folder / name.append(".json");
-        std::error_code ignored;
-        if (!fs::exists(candidate, ignored))
-        {
-            target = std::move(candidate);
+        target = folder / name.append(".json");
+        int error = 0;
+        copied = WriteCopy(target, text, error);
+        if (!copied && error != EEXIST)
             break;
-        }
     }
 
     _lastMovedAside.clear();
-    if (target.empty() || !WriteCopy(target, text))
+    if (!copied)
     {
         // Kept under its key rather than lost: the next save replaces it, and until then a relaunch tries again.
         Host::Log::Error("The saved game is not restored (" + fault + ") and could not be copied aside; it stays in \"" +

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -233,6 +235,23 @@ TEST_F(AnalyticsTest, ALabelThatIsNotUtf8StillMakesAReadableLine)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0]["event"], "Social");
     EXPECT_EQ(lines[1]["event"], "Set");
+}
+
+TEST_F(AnalyticsTest, ALinkPlantedAsTheLogIsNeverWrittenThrough)
+{
+    const std::filesystem::path outside = Folder().parent_path() / (Folder().filename().string() + "-outside");
+    std::ofstream(outside) << "kept\n";
+    std::filesystem::create_symlink(outside, Folder() / OstrelAnalytics::LogFileName);
+    const int warnings = Host::Log::Count(Host::LogLevel::Warning);
+    sdk.LogEvent("first");
+    sdk.LogEvent("second");
+    EXPECT_EQ(Host::Log::Count(Host::LogLevel::Warning), warnings + 1);
+    std::stringstream outsideText;
+    outsideText << std::ifstream(outside).rdbuf();
+    EXPECT_EQ(outsideText.str(), "kept\n");
+    std::filesystem::remove(outside);
+    ASSERT_EQ(Lines().size(), 2u);
+    EXPECT_EQ(Lines()[0]["event"], "first");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -89,5 +90,62 @@ TEST_F(LogTest, LinesFromSeveralThreadsStayWhole)
             ++whole;
     EXPECT_EQ(whole, Threads * PerThread);
 }
+
+// Whatever is planted under the log's name, the game's lines never reach a file outside the data folder.
+struct PlantedLogCase
+{
+    const char* name;
+    void (*plant)(const std::filesystem::path& log, const std::filesystem::path& outside);
+};
+
+void PrintTo(const PlantedLogCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PlantedLogTest : public LogTest, public ::testing::WithParamInterface<PlantedLogCase>
+{
+};
+
+TEST_P(PlantedLogTest, IsMovedAsideWithOneWarningAndAFreshLogStarts)
+{
+    std::filesystem::create_directories(_folder / "data");
+    const std::filesystem::path outside = _folder / "outside.txt", log = _folder / "data" / "spider.log";
+    std::ofstream(outside) << "the player's own file\n";
+    GetParam().plant(log, outside);
+
+    const int warnings = Log::Count(LogLevel::Warning);
+    Log::SetFolder((_folder / "data").string());
+    EXPECT_EQ(Log::Count(LogLevel::Warning), warnings + 1);
+    EXPECT_NE(Log::LastMessage().find("moved aside"), std::string::npos) << Log::LastMessage();
+    Log::Info("a line of the game's");
+    Log::SetFolder("");
+
+    std::ifstream in(outside);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "the player's own file\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(log));
+    std::ifstream fresh(log);
+    std::stringstream freshText;
+    freshText << fresh.rdbuf();
+    EXPECT_NE(freshText.str().find("a line of the game's"), std::string::npos);
+    int aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(_folder / "data"))
+        aside += entry.path().filename().string().rfind("spider.log.moved-", 0) == 0;
+    EXPECT_EQ(aside, 1) << "kept, not deleted";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Log, PlantedLogTest,
+    ::testing::Values(
+        PlantedLogCase{"SymbolicLink", [](const auto& log, const auto& outside) {
+                           std::filesystem::create_symlink(outside, log);
+                       }},
+        PlantedLogCase{"HardLink", [](const auto& log, const auto& outside) {
+                           std::filesystem::create_hard_link(outside, log);
+                       }},
+        PlantedLogCase{"Fifo", [](const auto& log, const auto&) { ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

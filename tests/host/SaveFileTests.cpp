@@ -417,7 +417,7 @@ TEST_F(SaveFileTest, AWriteReplacesTheWholeFileAndLeavesNoTempFile)
     file.DeleteKey("old");
     ASSERT_TRUE(file.SetInt("new", 1));
 
-    EXPECT_EQ(FolderListing(_folder), std::vector<std::string>{SaveFiles::DefaultFileName});
+    EXPECT_EQ(FolderListing(_folder), (std::vector<std::string>{"save.json", "save.json.previous"}));
     EXPECT_EQ(Json::parse(ReadBytes(path)), Json::parse(R"({"new":{"type":"int","value":1}})"))
         << "no bytes of the longer old file may remain";
     EXPECT_NE(InodeOf(path), oldInfo.st_ino) << "the file is replaced by a rename";
@@ -436,7 +436,7 @@ TEST_F(SaveFileTest, AStaleTempFileFromACrashIsIgnoredAndReplaced)
     SaveFile& file = SaveFiles::Default();
     EXPECT_EQ(file.GetInt("WinCount", 0), 5);
     ASSERT_TRUE(file.SetInt("SessionCount", 1));
-    EXPECT_EQ(FolderListing(_folder), std::vector<std::string>{SaveFiles::DefaultFileName});
+    EXPECT_EQ(FolderListing(_folder), (std::vector<std::string>{"save.json", "save.json.previous"}));
     Relaunch();
     EXPECT_EQ(file.GetInt("WinCount", 0), 5);
     EXPECT_EQ(file.GetInt("SessionCount", 0), 1);
@@ -687,21 +687,11 @@ TEST_F(SaveFileTest, AWriteIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
     fs::permissions(_folder, fs::perms::owner_read | fs::perms::owner_exec);
     if (::access(_folder.c_str(), W_OK) == 0) {
         fs::permissions(_folder, fs::perms::owner_all);
-        GTEST_SKIP() << "running as root: permissions do not stop writes (see the blocked temp file case)";
+        GTEST_SKIP() << "running as root: permissions do not stop writes (the fault-injection cases cover it)";
     }
     ExpectFailedWritesKeepOldFile(_folder / SaveFiles::DefaultFileName,
                                   [&] { fs::permissions(_folder, fs::perms::owner_all); });
-    EXPECT_EQ(FolderListing(_folder), std::vector<std::string>{SaveFiles::DefaultFileName});
-}
-
-// Works as root too: nothing can create a file where a folder stands.
-TEST_F(SaveFileTest, AWriteWhoseTempFileCannotBeCreatedFailsAndKeepsTheOldFile)
-{
-    SaveFiles::Default().SetInt("WinCount", 1);
-    const fs::path blocker = _folder / "save.json.tmp";
-    fs::create_directory(blocker);
-    fs::create_directory(blocker / "inside");
-    ExpectFailedWritesKeepOldFile(_folder / SaveFiles::DefaultFileName, [&] { fs::remove_all(blocker); });
+    EXPECT_EQ(FolderListing(_folder), (std::vector<std::string>{"save.json", "save.json.previous"}));
 }
 
 TEST_F(SaveFileTest, AWriteFailsWhenTheDataFolderCannotBeCreated)

@@ -7,11 +7,13 @@
 #include "settings/GameSettings.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"
+#include "host/SaveFileFormat.h"
 #include "spider/SavedGameJson.h"
 #include "spider/SpiderEngineTestTable.h"
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -396,6 +398,27 @@ TEST_F(SavedGameTest, TheTestSlotIsReadAndMovedAsideUnderItsOwnKey)
     EXPECT_EQ(MovedAside("TestGameCardsState").size(), 1u);
     EXPECT_EQ(GameSettings::GameCardsState(), game) << "the game's own slot is untouched";
     EXPECT_TRUE(MovedAside("GameCardsState").empty());
+}
+
+TEST_F(SavedGameTest, ACopyAsideIsNeverWrittenThroughALinkPlantedUnderItsName)
+{
+    // Dangling links under every name the copy could take in the next few seconds, pointing outside.
+    const fs::path folder = Host::SaveFiles::DataFolder();
+    const fs::path outside = folder.parent_path() / (folder.filename().string() + "-outside");
+    fs::create_directory(outside);
+    const auto now = std::chrono::system_clock::now();
+    for (int ms = 0; ms < 3000; ++ms)
+        fs::create_symlink(outside / std::to_string(ms),
+                           folder / ("TestGameCardsState.corrupt-" +
+                                     Host::SaveFormat::FormatFileStamp(now + std::chrono::milliseconds(ms)) + ".json"));
+    GameSettings::SetTestGameCardsState("{");
+    EXPECT_FALSE(store->Read(true));
+    EXPECT_TRUE(fs::is_empty(outside)) << "nothing was created through a link";
+    fs::remove_all(outside);
+    ASSERT_FALSE(store->LastMovedAside().empty());
+    EXPECT_FALSE(fs::is_symlink(store->LastMovedAside()));
+    EXPECT_EQ(ReadBytes(store->LastMovedAside()), "{");
+    EXPECT_TRUE(GameSettings::TestGameCardsState().empty());
 }
 
 TEST_F(SavedGameTest, WithoutAStoredTextNothingIsReadOrMoved)

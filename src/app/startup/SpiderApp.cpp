@@ -194,6 +194,9 @@ void SpiderApp::OnApplicationPause(bool paused)
         notifications->OnApplicationPause(paused);
     if (_game)
         _game->Touch().OnApplicationPause(paused);
+    // The app may not come back: a record that could not be written (a full disk) gets another chance.
+    if (paused)
+        Host::SaveFiles::FlushAll();
 }
 
 void SpiderApp::TearDown()
@@ -220,6 +223,8 @@ void SpiderApp::Quit()
     if (!_launched)
         return;
     TearDown();
+    // The last chance for what a failed write left in memory (the teardown may have added to it).
+    Host::SaveFiles::FlushAll();
     Host::FrameLoop::ResetAll();
     ClearEngineFlags();
 }

@@ -7,12 +7,11 @@
 #include "daily/store/DailyClock.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"
+#include "host/SaveFileSystem.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace Tindra::Klondike {
 
@@ -50,16 +49,18 @@ int64_t DaysBetween(CalendarDate from, CalendarDate to)
 // Our file nests three levels deep; deeper input is damage and is not built.
 constexpr int MaxLegacyDepth = 8;
 
-std::optional<Json> ReadLegacyFile(const std::filesystem::path& path)
+// Read through the save files' bounded reader: an oversized file is refused from its size, unread.
+std::optional<Json> ReadLegacyFile(const std::string& fileName, std::string& failure)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const std::optional<std::string> text = Host::SaveFiles::ReadPlainFile(fileName, failure);
+    if (!text)
         return std::nullopt;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Json parsed = Json::parse(
-        text, [](int depth, Json::parse_event_t, Json&) { return depth <= MaxLegacyDepth; }, false);
-    if (parsed.is_discarded())
+        *text, [](int depth, Json::parse_event_t, Json&) { return depth <= MaxLegacyDepth; }, false);
+    if (parsed.is_discarded()) {
+        failure = "it is not valid JSON";
         return std::nullopt;
+    }
     return parsed;
 }
 
@@ -148,15 +149,14 @@ void DailyDealManager::LoadResults()
         else
             ++dropped;
     } else if (Host::SaveFiles::IsValidFileName(LegacyResultsFileName)) {
-        const std::filesystem::path path = Host::SaveFiles::DataFolder() / LegacyResultsFileName;
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error))
+        if (!Host::SaveFiles::FileSystem().IsRegularFile(Host::SaveFiles::DataFolder() / LegacyResultsFileName))
             return;
-        if (const std::optional<Json> legacy = ReadLegacyFile(path)) {
+        std::string failure;
+        if (const std::optional<Json> legacy = ReadLegacyFile(LegacyResultsFileName, failure)) {
             _dailyDealPassedlevels = LegacyResultsFromJson(*legacy, dropped);
         } else {
-            Host::Log::Warning("The older daily results file cannot be read; the daily results start empty. "
-                               "The file is left in place.");
+            Host::Log::Warning("The older daily results file cannot be read (" + failure +
+                               "); the daily results start empty. The file is left in place.");
             return;
         }
     }
