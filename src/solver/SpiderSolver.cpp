@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <queue>
 #include <vector>
 
 namespace Tindra::Solver {
@@ -134,6 +135,9 @@ void GenerateMoves(const Position& p, bool sensibleOnly, std::vector<ScoredMove>
                      [](const ScoredMove& a, const ScoredMove& b) { return a.score > b.score; });
 }
 
+// The first pass's share of the node budget.
+constexpr uint64_t SensibleNodes = 20000;
+
 struct Frame
 {
     Position position;
@@ -156,9 +160,11 @@ struct Search
     Clock::time_point start;
     SolveResult& result;
 
+    uint64_t nodeLimit = 0; // the current pass's share of the node budget
+
     bool OutOfBudget()
     {
-        if (result.nodes >= budget.maxNodes)
+        if (result.nodes >= nodeLimit)
             return true;
         if ((result.nodes & 255) != 0)
             return false;
@@ -214,6 +220,130 @@ struct Search
         }
         return cut ? PassEnd::Cut : PassEnd::Exhausted;
     }
+
+    // --- the phase search ---
+    // Between two stock rows the player can rearrange the table at will, so the search goes phase by
+    // phase: best first over the moves of one phase (by Score), then a stock row from each of the few best
+    // arrangements found, and the same again after it. It cannot prove a loss (it leaves moves out), but it
+    // finds wins in deals whose plain depth-first tree is far too wide.
+    static constexpr int PhaseExpansions = 4000;
+    static constexpr int PhaseCandidates = 4;
+
+    struct PhaseNode
+    {
+        uint32_t parent;
+        SolverMove move;
+        int score;
+    };
+
+    // Higher is better: runs home, cards turned up, cards resting on their natural home (more for the same
+    // suit), empty columns.
+    static int Score(const Position& p)
+    {
+        int score = p.CompletedRuns() * 2000;
+        for (int c = 0; c < ColumnCount; ++c) {
+            const int n = p.CardCount(c), down = p.FaceDownCount(c);
+            if (n == 0) {
+                score += 60;
+                continue;
+            }
+            score -= 40 * down;
+            for (int i = down + 1; i < n; ++i) {
+                const int below = p.IdAt(c, i - 1), above = p.IdAt(c, i);
+                if (p.RankOf(below) == p.RankOf(above) + 1)
+                    score += p.SuitOf(below) == p.SuitOf(above) ? 25 : 8;
+                else
+                    score -= 12;
+            }
+        }
+        return score;
+    }
+
+    static void PathOf(const std::vector<PhaseNode>& nodes, uint32_t index, std::vector<SolverMove>& path)
+    {
+        path.clear();
+        for (; index != 0; index = nodes[index].parent)
+            path.push_back(nodes[index].move);
+        std::reverse(path.begin(), path.end());
+    }
+
+    TranspositionTable phaseStarts;
+    bool outOfBudget = false;
+
+    // True with `line` set when a win was found from `root`.
+    bool Phase(const Position& root, std::vector<SolverMove>& line)
+    {
+        if (outOfBudget || !phaseStarts.Insert(root.Hash()))
+            return false;
+        TranspositionTable seen;
+        seen.Insert(root.Hash());
+        std::vector<PhaseNode> nodes{{0, {}, Score(root)}};
+        std::priority_queue<std::pair<int, uint32_t>> open;
+        open.push({nodes[0].score, 0});
+        std::vector<SolverMove> path;
+        std::vector<ScoredMove> moves;
+        for (int expansions = 0; !open.empty() && expansions < PhaseExpansions; ++expansions) {
+            const uint32_t index = open.top().second;
+            open.pop();
+            PathOf(nodes, index, path);
+            Position position = root;
+            for (const SolverMove& move : path)
+                position.Apply(move);
+            moves.clear();
+            GenerateMoves(position, true, moves);
+            for (const ScoredMove& scored : moves) {
+                if (scored.move.IsStock())
+                    continue;
+                if (OutOfBudget()) {
+                    outOfBudget = true;
+                    return false;
+                }
+                ++result.nodes;
+                Position child = position;
+                child.Apply(scored.move);
+                if (child.IsWon()) {
+                    line = path;
+                    line.push_back(scored.move);
+                    return true;
+                }
+                if (!seen.Insert(child.Hash()))
+                    continue;
+                nodes.push_back({index, scored.move, Score(child)});
+                open.push({nodes.back().score, uint32_t(nodes.size() - 1)});
+            }
+        }
+        if (root.StockRowsLeft() == 0)
+            return false;
+        // The best arrangements that may deal, best first; ties keep the earlier (shorter) one.
+        std::vector<uint32_t> order(nodes.size());
+        for (uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](uint32_t a, uint32_t b) { return nodes[a].score > nodes[b].score; });
+        int tried = 0;
+        for (const uint32_t index : order) {
+            if (tried == PhaseCandidates || outOfBudget)
+                break;
+            PathOf(nodes, index, path);
+            Position position = root;
+            for (const SolverMove& move : path)
+                position.Apply(move);
+            if (!position.CanDealStock())
+                continue;
+            ++tried;
+            const SolverMove deal{SolverMove::Stock, 0, 0};
+            position.Apply(deal);
+            ++result.nodes;
+            std::vector<SolverMove> rest;
+            if (position.IsWon() || Phase(position, rest)) {
+                line = path;
+                line.push_back(deal);
+                line.insert(line.end(), rest.begin(), rest.end());
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
 } // namespace
@@ -234,7 +364,7 @@ const char* VerdictName(Verdict verdict)
 SolveResult SpiderSolver::Solve(const Position& position, const SolveBudget& budget, const std::atomic<bool>* cancel)
 {
     SolveResult result;
-    Search search{budget, cancel, Clock::now(), result};
+    Search search{budget, cancel, Clock::now(), result, 0, {}, false};
     const auto finish = [&](Verdict verdict) {
         result.verdict = verdict;
         result.seconds = std::chrono::duration<double>(Clock::now() - search.start).count();
@@ -242,11 +372,18 @@ SolveResult SpiderSolver::Solve(const Position& position, const SolveBudget& bud
     };
     if (position.IsWon())
         return finish(Verdict::Winnable);
+    // A short sensible depth-first pass settles easy deals (nearly every one-suit deal) at once; the phase
+    // search takes the hard ones; the full pass, with what is left, proves losses.
+    search.nodeLimit = std::min<uint64_t>(budget.maxNodes, SensibleNodes);
     PassEnd end = search.Run(position, true);
     if (end == PassEnd::Won)
         return finish(Verdict::Winnable);
-    if (end == PassEnd::OutOfBudget)
-        return finish(Verdict::Unknown);
+    if (end == PassEnd::OutOfBudget && !result.cancelled) {
+        search.nodeLimit = budget.maxNodes;
+        if (search.Phase(position, result.line))
+            return finish(Verdict::Winnable);
+    }
+    search.nodeLimit = budget.maxNodes;
     end = search.Run(position, false);
     if (end == PassEnd::Won)
         return finish(Verdict::Winnable);

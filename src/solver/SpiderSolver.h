@@ -2,10 +2,11 @@
 // SpiderSolver: answers whether a Spider position can still be won, with full knowledge of the face-down
 // cards and the stock (the usual meaning of "winnable").
 //
-// A depth-first search over the game's own moves with a transposition table, in two passes: first over the
-// moves a player would sensibly make, best first (runs completed, cards uncovered, suits joined, columns
-// emptied), which finds most wins quickly; if that pass runs dry, over every legal move, so that an
-// exhausted search proves the position lost. Node and time budgets end it with "unknown" instead.
+// Three passes over the game's own moves, each with a transposition table: a short depth-first pass over
+// the moves a player would sensibly make, best first (runs completed, cards uncovered, suits joined,
+// columns emptied), which settles easy deals at once; a phase search (best first between two stock rows,
+// then a row from each of the few best arrangements) for the hard ones; and a depth-first pass over every
+// legal move, whose exhaustion proves the position lost. Node and time budgets end it with "unknown".
 // Pure computation: any thread, one search per object at a time.
 #include "solver/SolverPosition.h"
 
