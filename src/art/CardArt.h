@@ -6,16 +6,16 @@
 //   card/basis/<style>  card/shadow  card/overlay            back/<n> (0..7)       table/<n> (0..8)
 //   ui/highlight  ui/hintframe (sliced)  ui/spider_emblem  pile/foundation  pile/empty  pile/stock
 // style 0..16, suit 0..3 (Hearts, Diamonds, Clubs, Spades), rank 0..12 (Ace..King).
-#include "host/sdl/ArtStyle.h"
-#include "host/sdl/Canvas.h"
+#include "art/ArtStyle.h"
+#include "art/Canvas.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace Tindra::Host::Sdl {
+namespace Tindra::Art {
 
-class FontCache;
+class IGlyphs;
 
 enum class ArtKind
 {
@@ -51,7 +51,7 @@ std::optional<ArtId> ParseArtId(const std::string& id);
 class CardArt
 {
   public:
-    CardArt(ArtSet set, FontCache& fonts) : _set(std::move(set)), _fonts(fonts) {}
+    CardArt(ArtSet set, IGlyphs& glyphs) : _set(std::move(set)), _glyphs(glyphs) {}
 
     const ArtSet& Set() const { return _set; }
 
@@ -66,7 +66,7 @@ class CardArt
 
   private:
     ArtSet _set;
-    FontCache& _fonts;
+    IGlyphs& _glyphs;
 };
 
-} // namespace Tindra::Host::Sdl
+} // namespace Tindra::Art

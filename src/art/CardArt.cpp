@@ -1,11 +1,11 @@
-#include "host/sdl/CardArt.h"
+#include "art/CardArt.h"
 
-#include "host/sdl/ArtPainters.h"
+#include "art/ArtPainters.h"
 
 #include <charconv>
 #include <string_view>
 
-namespace Tindra::Host::Sdl {
+namespace Tindra::Art {
 
 namespace {
 
@@ -114,9 +114,9 @@ std::optional<Canvas> CardArt::Paint(const ArtId& id, int w, int h, float pixels
         pixelsPerUnit = 100.f;
     switch (id.kind) {
     case ArtKind::Face:
-        return Painters::Face(_set.Face(id.style), _fonts, id.suit, id.rank, w, h);
+        return Painters::Face(_set.Face(id.style), _glyphs, id.suit, id.rank, w, h);
     case ArtKind::Rank:
-        return Painters::Rank(_set.Face(id.style), _fonts, id.red, id.rank, w, h);
+        return Painters::Rank(_set.Face(id.style), _glyphs, id.red, id.rank, w, h);
     case ArtKind::Suit:
         return Painters::SuitGlyph(_set.Face(id.style), id.suit, w, h);
     case ArtKind::Basis:
@@ -169,4 +169,4 @@ std::vector<std::string> CardArt::AllIds()
     return ids;
 }
 
-} // namespace Tindra::Host::Sdl
+} // namespace Tindra::Art

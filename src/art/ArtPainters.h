@@ -1,19 +1,19 @@
 #pragma once
 // The painters behind CardArt, one family per file (FaceArt, BackArt, TableArt, UiArt). Internal to the
 // art: sizes are pixels, styles come from ArtSet.
-#include "host/sdl/ArtStyle.h"
-#include "host/sdl/Canvas.h"
+#include "art/ArtStyle.h"
+#include "art/Canvas.h"
 
-namespace Tindra::Host::Sdl {
+namespace Tindra::Art {
 
-class FontCache;
+class IGlyphs;
 
 namespace Painters {
 
 // FaceArt.cpp
 Canvas Basis(const ArtSet& set, const FaceStyle& style, int w, int h);
-Canvas Face(const FaceStyle& style, FontCache& fonts, int suit, int rank, int w, int h);
-Canvas Rank(const FaceStyle& style, FontCache& fonts, bool red, int rank, int w, int h);
+Canvas Face(const FaceStyle& style, IGlyphs& glyphs, int suit, int rank, int w, int h);
+Canvas Rank(const FaceStyle& style, IGlyphs& glyphs, bool red, int rank, int w, int h);
 Canvas SuitGlyph(const FaceStyle& style, int suit, int w, int h);
 
 // BackArt.cpp
@@ -42,4 +42,4 @@ void DrawSuit(Canvas& canvas, const FaceStyle& style, int suit, Vec2 centre, flo
 void DrawSpider(Canvas& canvas, Vec2 centre, float height, Rgba colour);
 
 } // namespace Painters
-} // namespace Tindra::Host::Sdl
+} // namespace Tindra::Art
