@@ -6,8 +6,8 @@
 
 #include "events/Communicator.h"
 #include "app/startup/AppOptions.h"
-#include "art/SoundSynth.h"
 #include "app/startup/SpiderApp.h"
+#include "art/SoundSynth.h"
 #include "common/model/CardEnums.h"
 #include "host/Audio.h"
 #include "host/FrameLoop.h"

@@ -4,6 +4,9 @@
 #include "art/ArtStyle.h"
 #include "art/Canvas.h"
 
+#include <string>
+#include <vector>
+
 namespace Tindra::Art {
 
 class IGlyphs;
@@ -31,6 +34,17 @@ Canvas SpiderEmblem(const ArtSet& set, int w, int h);
 Canvas Foundation(const ArtSet& set, int w, int h);
 Canvas EmptyPile(const ArtSet& set, int w, int h);
 Canvas StockPile(const ArtSet& set, int w, int h);
+
+// UiShapes.cpp, UiIcons.cpp: the pictures of the screen-space UI, painted white with alpha so that the
+// sprite's tint colours them (the shadow black, the cups in their own metals). The name lists are the
+// ids after "ui/", "ui/icon/" and "ui/cup/", in the order of the index the painters take.
+const std::vector<std::string>& UiShapeNames();
+const std::vector<std::string>& UiIconNames();
+const std::vector<std::string>& UiCupNames();
+// pixelsPerPoint turns the radii and strokes given in UI points into pixels.
+Canvas UiShape(int shape, int w, int h, float pixelsPerPoint);
+Canvas UiIcon(int icon, int w, int h);
+Canvas UiCup(int cup, int w, int h);
 
 // Shared by the painters: the corner radius of anything card-shaped at this size. A slot or frame may
 // be stretched over a row or a column, so the card width is guessed from the shorter side.

@@ -5,6 +5,7 @@
 //   rank/<style>/red|black/<rank>   corner rank glyph        suit/<style>/<suit>   corner suit glyph
 //   card/basis/<style>  card/shadow  card/overlay            back/<n> (0..7)       table/<n> (0..8)
 //   ui/highlight  ui/hintframe (sliced)  ui/spider_emblem  pile/foundation  pile/empty  pile/stock
+//   ui/<shape>  ui/icon/<name>  ui/cup/<metal>   the screen-space UI's shapes, icons and cups
 // style 0..16, suit 0..3 (Hearts, Diamonds, Clubs, Spades), rank 0..12 (Ace..King).
 #include "art/ArtStyle.h"
 #include "art/Canvas.h"
@@ -32,13 +33,16 @@ enum class ArtKind
     SpiderEmblem,
     Foundation,
     EmptyPile,
-    StockPile
+    StockPile,
+    UiShape,
+    UiIcon,
+    UiCup
 };
 
 struct ArtId
 {
     ArtKind kind = ArtKind::Face;
-    int style = 0; // face style, back or table number
+    int style = 0; // face style, back or table number; the shape, icon or cup of a UI picture
     int suit = 0;
     int rank = 0;
     bool red = false;
@@ -56,7 +60,8 @@ class CardArt
     const ArtSet& Set() const { return _set; }
 
     // The picture at the size. pixelsPerUnit tells how many pixels one world unit covers on screen: the
-    // sliced frames keep their glow width in world units, as nine-slice corners keep their size.
+    // sliced frames keep their glow width in world units, as nine-slice corners keep their size. For the
+    // screen-space UI's pictures it is the pixels per UI point, which their radii and strokes are given in.
     // None for an unknown id or a size outside 1..4096.
     std::optional<Canvas> Paint(const std::string& id, int widthPixels, int heightPixels, float pixelsPerUnit);
     std::optional<Canvas> Paint(const ArtId& id, int widthPixels, int heightPixels, float pixelsPerUnit);

@@ -62,7 +62,7 @@ TEST_F(ArtTest, TheDesignerFileHasEveryStyle)
 TEST_F(ArtTest, EveryIdPaintsAtTheRequestedSizeAndShowsSomething)
 {
     const std::vector<std::string> ids = CardArt::AllIds();
-    EXPECT_EQ(ids.size(), size_t(8 + 17 * (1 + 4 + 52 + 26) + 8 + 9));
+    EXPECT_EQ(ids.size(), size_t(8 + 17 * (1 + 4 + 52 + 26) + 8 + 9 + 12 + 31 + 4));
     for (const std::string& id : ids) {
         ASSERT_TRUE(ParseArtId(id)) << id;
         for (auto [w, h] : {std::pair{31, 43}, std::pair{64, 24}}) {
