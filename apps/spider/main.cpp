@@ -7,13 +7,13 @@
 #include "events/Communicator.h"
 #include "app/startup/AppOptions.h"
 #include "app/startup/SpiderApp.h"
+#include "art/SoundSynth.h"
 #include "common/model/CardEnums.h"
 #include "host/Audio.h"
 #include "host/FrameLoop.h"
 #include "host/Log.h"
 #include "host/sdl/SdlAudioOutput.h"
 #include "host/sdl/SdlBackend.h"
-#include "host/sdl/SoundSynth.h"
 #include "spider/SpiderCardEngine.h"
 
 #include <cstdio>
@@ -117,7 +117,7 @@ int main(int argc, char** argv)
         return 1;
     FrameLoop::SetBackend(backend.get());
     Host::Audio::SetOutput(
-        Host::Sdl::SdlAudioOutput::Create(Host::Sdl::SoundSynth::Load(Host::Sdl::SoundSynth::DefaultPath())));
+        Host::Sdl::SdlAudioOutput::Create(Art::SoundSynth::Load(Art::SoundSynth::DefaultPath())));
 
     Spider::AppOptions& options = launch.options;
     if (options.dataFolder.empty())

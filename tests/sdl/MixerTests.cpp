@@ -1,9 +1,6 @@
-// The mixer resamples by pitch, keeps one voice per source, and keeps time without a device; the
-// synthesised set covers every clip name the game plays.
-#include "common/Constants.h"
+// The mixer resamples by pitch, keeps one voice per source, and keeps time without a device.
 #include "host/sdl/Mixer.h"
 #include "host/sdl/SdlAudioOutput.h"
-#include "host/sdl/SoundSynth.h"
 
 #include <gtest/gtest.h>
 
@@ -130,50 +127,11 @@ TEST(Mixer, AdvanceEndsVoicesOnTimeWithoutOutput)
     EXPECT_FALSE(mixer.IsPlaying(s));
 }
 
-TEST(SoundSynth, TheRecipesCoverEveryClipTheGamePlays)
-{
-    const SoundSynth::ClipSet clips = SoundSynth::Load(SoundSynth::DefaultPath());
-    using Names = Common::Constants::SoundNames;
-    for (const char* name :
-         {Names::MoveFoundation, Names::CardMove, Names::CardDraw, Names::Shuffle, Names::UndoMove, Names::DealDown,
-          Names::WrongMove, Names::Victory, Names::Hint, Names::CardOpen, Names::DealCard, Names::FillDeck,
-          Names::DealDeck, Names::RecycleWaste, Names::CardRun, Names::StockShift}) {
-        auto it = clips.find(name);
-        ASSERT_NE(it, clips.end()) << name;
-        const AudioClip& c = *it->second;
-        float peak = 0;
-        for (float s : c.samples)
-            peak = std::max(peak, std::fabs(s));
-        EXPECT_GT(peak, 0.1f) << name << " is silent";
-        EXPECT_LE(peak, 1.f) << name;
-        EXPECT_GT(c.Seconds(), 0.02) << name;
-        EXPECT_LT(c.Seconds(), 3.0) << name;
-    }
-    // A shuffle is a long riffle; a card's slide is short.
-    EXPECT_GT(clips.at(Names::Shuffle)->Seconds(), 3 * clips.at(Names::CardMove)->Seconds());
-}
-
-TEST(SoundSynth, MalformedRecipesAreSkippedAndReported)
-{
-    std::string error;
-    const auto clips = SoundSynth::FromJsonText(R"({"clips": {
-        "Good": {"layers": [{"kind": "tone", "seconds": 0.1, "freq": 440}]},
-        "BadKind": {"layers": [{"kind": "theremin", "seconds": 0.1}]},
-        "BadLength": {"layers": [{"kind": "noise", "seconds": -1}]},
-        "NoLayers": {}
-    }})",
-                                                &error);
-    EXPECT_EQ(clips.size(), 1u);
-    EXPECT_TRUE(clips.count("Good"));
-    EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(SoundSynth::FromJsonText("not json").empty());
-}
-
 TEST(SdlAudioOutput, WithoutADeviceClipsPlayOutSilently)
 {
     // No device at all: the driver is a name SDL does not know.
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    auto clips = SoundSynth::FromJsonText(R"({"clips": {"Tick": {"layers": [{"kind": "noise", "seconds": 3}]}}})");
+    auto clips = Art::SoundSynth::FromJsonText(R"({"clips": {"Tick": {"layers": [{"kind": "noise", "seconds": 3}]}}})");
     auto out = SdlAudioOutput::Create(clips);
     unsetenv("SDL_AUDIODRIVER");
     EXPECT_FALSE(out->HasDevice());

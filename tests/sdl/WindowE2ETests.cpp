@@ -6,7 +6,7 @@
 // those moves in the dump by the rules rather than by remembered card ids.
 #include "XvfbSession.h"
 
-#include "host/sdl/ArtStyle.h"
+#include "art/ArtStyle.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -420,8 +420,8 @@ TEST_P(WindowShapes, DealsAndDrawsTheTable)
     EXPECT_EQ(image->h, c.height);
 
     // Felt: between the table style's edge and centre colours, give or take its noise; card faces: light.
-    const Host::Sdl::ArtSet art = Host::Sdl::ArtSet::Load(Host::Sdl::ArtSet::DefaultPath());
-    const Host::Sdl::Rgba edge = art.Table(0).edge, centre = art.Table(0).centre;
+    const Art::ArtSet art = Art::ArtSet::Load(Art::ArtSet::DefaultPath());
+    const Art::Rgba edge = art.Table(0).edge, centre = art.Table(0).centre;
     const auto within = [](float v, float a, float b) { return v >= std::min(a, b) - 0.06f && v <= std::max(a, b) + 0.06f; };
     size_t felt = 0, light = 0;
     std::set<uint32_t> colours;

@@ -2,20 +2,15 @@
 // A small software mixer: mono clips played on sources, one voice per source, resampled by linear
 // interpolation so that a pitch of 2 plays twice as fast (half as long, an octave up). Pure code: the
 // SDL output calls Mix from its audio thread under the device lock; tests call it directly.
+#include "art/AudioClip.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Tindra::Host::Sdl {
 
-struct AudioClip
-{
-    std::string name;
-    int sampleRate = 44100;
-    std::vector<float> samples; // mono, -1..1
-
-    double Seconds() const { return sampleRate > 0 ? double(samples.size()) / sampleRate : 0.0; }
-};
+using Art::AudioClip;
 
 class Mixer
 {

@@ -1,10 +1,10 @@
 #include "host/sdl/SceneRenderer.h"
 
+#include "art/CardArt.h"
 #include "host/Camera.h"
 #include "host/Log.h"
 #include "host/Node.h"
 #include "host/Scene.h"
-#include "host/sdl/CardArt.h"
 #include "host/sdl/SdlFonts.h"
 
 #include <SDL.h>
@@ -168,7 +168,7 @@ SDL_Texture* SceneRenderer::Picture(const std::string& id, int w, int h, float p
     }
 
     const auto start = std::chrono::steady_clock::now();
-    std::optional<Canvas> canvas = _art.Paint(id, w, h, ppu);
+    std::optional<Art::Canvas> canvas = _art.Paint(id, w, h, ppu);
     if (!canvas) {
         _unknownIds.push_back(id);
         Log::Warning("render: no picture '" + id + "'; sprites showing it are not drawn");

@@ -13,9 +13,13 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 
+namespace Tindra::Art {
+class CardArt;
+}
+
 namespace Tindra::Host::Sdl {
 
-class CardArt;
+using Art::CardArt;
 class FontCache;
 
 class SceneRenderer

@@ -6,12 +6,12 @@
 
 namespace Tindra::Host::Sdl {
 
-SdlAudioOutput::SdlAudioOutput(SoundSynth::ClipSet clips)
+SdlAudioOutput::SdlAudioOutput(Art::SoundSynth::ClipSet clips)
     : _clips(std::move(clips)), _last(std::chrono::steady_clock::now())
 {
 }
 
-std::shared_ptr<SdlAudioOutput> SdlAudioOutput::Create(SoundSynth::ClipSet clips)
+std::shared_ptr<SdlAudioOutput> SdlAudioOutput::Create(Art::SoundSynth::ClipSet clips)
 {
     std::shared_ptr<SdlAudioOutput> out(new SdlAudioOutput(std::move(clips)));
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -2,9 +2,9 @@
 // The audio output of the SDL backend: synthesised clips mixed on an SDL audio device. Without a device
 // (no driver, no sound card) it still keeps time: a clip "plays" for its length and then stops, silently,
 // and that is logged once. Unknown clip names are logged once each and ignored.
+#include "art/SoundSynth.h"
 #include "host/Audio.h"
 #include "host/sdl/Mixer.h"
-#include "host/sdl/SoundSynth.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,7 +18,7 @@ class SdlAudioOutput : public IAudioOutput
 {
   public:
     // Opens the default device; never fails (silent without one). Install with Audio::SetOutput.
-    static std::shared_ptr<SdlAudioOutput> Create(SoundSynth::ClipSet clips);
+    static std::shared_ptr<SdlAudioOutput> Create(Art::SoundSynth::ClipSet clips);
     ~SdlAudioOutput() override;
     SdlAudioOutput(const SdlAudioOutput&) = delete;
     SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
@@ -29,16 +29,16 @@ class SdlAudioOutput : public IAudioOutput
     void Stop(int source) override;
 
     bool HasDevice() const { return _device != 0; }
-    const SoundSynth::ClipSet& Clips() const { return _clips; }
+    const Art::SoundSynth::ClipSet& Clips() const { return _clips; }
 
   private:
-    explicit SdlAudioOutput(SoundSynth::ClipSet clips);
+    explicit SdlAudioOutput(Art::SoundSynth::ClipSet clips);
     static void Callback(void* self, uint8_t* stream, int bytes);
     void Lock() const;
     void Unlock() const;
     void CatchUp() const; // without a device: advance the voices by the real time gone by
 
-    SoundSynth::ClipSet _clips;
+    Art::SoundSynth::ClipSet _clips;
     mutable Mixer _mixer;
     uint32_t _device = 0;
     bool _audioStarted = false;

@@ -1,12 +1,12 @@
 #include "host/sdl/SdlBackend.h"
 
+#include "art/CardArt.h"
 #include "host/Clock.h"
 #include "host/Dispatcher.h"
 #include "host/Input.h"
 #include "host/Log.h"
 #include "host/Scene.h"
 #include "host/Screen.h"
-#include "host/sdl/CardArt.h"
 #include "host/sdl/SceneRenderer.h"
 #include "host/sdl/SdlFonts.h"
 
@@ -119,7 +119,7 @@ bool SdlBackend::Open()
     if (SDL_GetRendererInfo(_renderer, &info) == 0)
         Log::Info(std::string("window: renderer ") + info.name);
     _fonts = std::make_unique<FontCache>();
-    _art = std::make_unique<CardArt>(ArtSet::Load(ArtSet::DefaultPath()), *_fonts);
+    _art = std::make_unique<CardArt>(Art::ArtSet::Load(Art::ArtSet::DefaultPath()), *_fonts);
     _scene = std::make_unique<SceneRenderer>(_renderer, *_art, *_fonts);
     // Touch screens report both fingers and synthetic mice; mice never make synthetic touches here.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

@@ -24,9 +24,13 @@ struct SDL_Window;
 struct SDL_Renderer;
 union SDL_Event;
 
+namespace Tindra::Art {
+class CardArt;
+}
+
 namespace Tindra::Host::Sdl {
 
-class CardArt;
+using Art::CardArt;
 class FontCache;
 class SceneRenderer;
 

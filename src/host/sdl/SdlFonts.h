@@ -2,7 +2,7 @@
 // TrueType fonts through SDL_ttf: one open font per file, resized on demand. Used for the scene's text
 // labels and for the rank glyphs of the card art. Fonts come from the system's DejaVu family
 // (package fonts-dejavu-core); SPIDER_FONT_DIR may point elsewhere.
-#include "host/sdl/Canvas.h"
+#include "art/Glyphs.h"
 
 #include <map>
 #include <set>
@@ -13,11 +13,11 @@ struct SDL_Surface;
 
 namespace Tindra::Host::Sdl {
 
-class FontCache
+class FontCache : public Art::IGlyphs
 {
   public:
-    FontCache();  // initialises SDL_ttf (reference-counted by the library)
-    ~FontCache(); // closes the fonts and releases SDL_ttf
+    FontCache();           // initialises SDL_ttf (reference-counted by the library)
+    ~FontCache() override; // closes the fonts and releases SDL_ttf
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
 
@@ -27,9 +27,7 @@ class FontCache
     // which is logged once per file.
     TTF_Font* Get(const std::string& file, int pointSize);
 
-    // The text's coverage in white, cropped to its ink (no side bearings or line gap): what a glyph
-    // picture scales into its box. Empty when the font is missing.
-    Canvas RenderInk(const std::string& file, const std::string& text, int pointSize);
+    Art::Canvas RenderInk(const std::string& file, const std::string& text, int pointSize) override;
 
     // One line of text, white, blended; the caller frees it. Null when the font is missing or the text
     // is empty.
@@ -51,9 +49,5 @@ class FontCache
     std::map<std::string, Open> _fonts;
     std::set<std::string> _missing;
 };
-
-// Scales a white coverage mask (from RenderInk) into the box (x, y, w, h) in the colour, by area
-// averaging, so a glyph rendered large stays smooth when it lands small.
-void DrawMask(Canvas& target, const Canvas& mask, float x, float y, float w, float h, Rgba colour);
 
 } // namespace Tindra::Host::Sdl

@@ -2,13 +2,13 @@
 // Synthesises the game's clips from the recipes in assets/designer/sounds.json: layers of filtered noise
 // (slides, flicks), tones with partials and a glide (chimes, bonks) and riffles (many short bursts: a
 // shuffle, a run of cards). The same recipe always gives the same samples (seeded noise).
-#include "host/sdl/Mixer.h"
+#include "art/AudioClip.h"
 
 #include <map>
 #include <memory>
 #include <string>
 
-namespace Tindra::Host::Sdl {
+namespace Tindra::Art {
 
 class SoundSynth
 {
@@ -22,4 +22,4 @@ class SoundSynth
     static std::string DefaultPath(); // assets/designer/sounds.json
 };
 
-} // namespace Tindra::Host::Sdl
+} // namespace Tindra::Art

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <vector>
 
-namespace Tindra::Host::Sdl::Shapes {
+namespace Tindra::Art::Shapes {
+
+using Host::Vec2;
 
 inline float Length(Vec2 v)
 {
@@ -91,4 +93,4 @@ float Spider(Vec2 unitPoint);
 // its own aspect and fits the box; `upsideDown` turns it by half a turn (the lower pips of a face).
 float SuitInBox(int suit, Vec2 pixel, Vec2 centre, float boxHeight, bool upsideDown = false);
 
-} // namespace Tindra::Host::Sdl::Shapes
+} // namespace Tindra::Art::Shapes

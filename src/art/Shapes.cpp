@@ -1,8 +1,8 @@
-#include "host/sdl/Shapes.h"
+#include "art/Shapes.h"
 
 #include <algorithm>
 
-namespace Tindra::Host::Sdl::Shapes {
+namespace Tindra::Art::Shapes {
 
 namespace {
 
@@ -106,4 +106,4 @@ float SuitInBox(int suit, Vec2 pixel, Vec2 centre, float boxHeight, bool upsideD
     return Suit(suit, u) * boxHeight;
 }
 
-} // namespace Tindra::Host::Sdl::Shapes
+} // namespace Tindra::Art::Shapes

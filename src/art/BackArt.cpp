@@ -1,9 +1,9 @@
 // Card backs: a white margin, a rounded panel with a radial gradient, one of eight tiling patterns sized
 // from the card width (so a back looks the same at any resolution), and an optional spider medallion.
-#include "host/sdl/ArtPainters.h"
-#include "host/sdl/Shapes.h"
+#include "art/ArtPainters.h"
+#include "art/Shapes.h"
 
-namespace Tindra::Host::Sdl::Painters {
+namespace Tindra::Art::Painters {
 
 namespace {
 
@@ -176,4 +176,4 @@ Canvas Back(const ArtSet& set, const BackStyle& b, int w, int h)
     return c;
 }
 
-} // namespace Tindra::Host::Sdl::Painters
+} // namespace Tindra::Art::Painters

@@ -1,19 +1,22 @@
 #pragma once
 // The painters behind CardArt, one family per file (FaceArt, BackArt, TableArt, UiArt). Internal to the
 // art: sizes are pixels, styles come from ArtSet.
-#include "host/sdl/ArtStyle.h"
-#include "host/sdl/Canvas.h"
+#include "art/ArtStyle.h"
+#include "art/Canvas.h"
 
-namespace Tindra::Host::Sdl {
+#include <string>
+#include <vector>
 
-class FontCache;
+namespace Tindra::Art {
+
+class IGlyphs;
 
 namespace Painters {
 
 // FaceArt.cpp
 Canvas Basis(const ArtSet& set, const FaceStyle& style, int w, int h);
-Canvas Face(const FaceStyle& style, FontCache& fonts, int suit, int rank, int w, int h);
-Canvas Rank(const FaceStyle& style, FontCache& fonts, bool red, int rank, int w, int h);
+Canvas Face(const FaceStyle& style, IGlyphs& glyphs, int suit, int rank, int w, int h);
+Canvas Rank(const FaceStyle& style, IGlyphs& glyphs, bool red, int rank, int w, int h);
 Canvas SuitGlyph(const FaceStyle& style, int suit, int w, int h);
 
 // BackArt.cpp
@@ -32,6 +35,17 @@ Canvas Foundation(const ArtSet& set, int w, int h);
 Canvas EmptyPile(const ArtSet& set, int w, int h);
 Canvas StockPile(const ArtSet& set, int w, int h);
 
+// UiShapes.cpp, UiIcons.cpp: the pictures of the screen-space UI, painted white with alpha so that the
+// sprite's tint colours them (the shadow black, the cups in their own metals). The name lists are the
+// ids after "ui/", "ui/icon/" and "ui/cup/", in the order of the index the painters take.
+const std::vector<std::string>& UiShapeNames();
+const std::vector<std::string>& UiIconNames();
+const std::vector<std::string>& UiCupNames();
+// pixelsPerPoint turns the radii and strokes given in UI points into pixels.
+Canvas UiShape(int shape, int w, int h, float pixelsPerPoint);
+Canvas UiIcon(int icon, int w, int h);
+Canvas UiCup(int cup, int w, int h);
+
 // Shared by the painters: the corner radius of anything card-shaped at this size. A slot or frame may
 // be stretched over a row or a column, so the card width is guessed from the shorter side.
 float CardCornerRadius(const ArtSet& set, int w, int h);
@@ -42,4 +56,4 @@ void DrawSuit(Canvas& canvas, const FaceStyle& style, int suit, Vec2 centre, flo
 void DrawSpider(Canvas& canvas, Vec2 centre, float height, Rgba colour);
 
 } // namespace Painters
-} // namespace Tindra::Host::Sdl
+} // namespace Tindra::Art

@@ -1,11 +1,11 @@
-#include "host/sdl/CardArt.h"
+#include "art/CardArt.h"
 
-#include "host/sdl/ArtPainters.h"
+#include "art/ArtPainters.h"
 
 #include <charconv>
 #include <string_view>
 
-namespace Tindra::Host::Sdl {
+namespace Tindra::Art {
 
 namespace {
 
@@ -35,10 +35,33 @@ std::optional<int> Index(std::string_view text, int limit)
     return v;
 }
 
+std::optional<int> IndexOfName(const std::vector<std::string>& names, std::string_view name)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name)
+            return int(i);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<ArtId> ParseArtId(const std::string& id)
 {
+    if (std::string_view(id).substr(0, 3) == "ui/") {
+        const std::string_view rest = std::string_view(id).substr(3);
+        if (auto shape = IndexOfName(Painters::UiShapeNames(), rest))
+            return ArtId{ArtKind::UiShape, *shape};
+        if (rest.substr(0, 5) == "icon/") {
+            if (auto icon = IndexOfName(Painters::UiIconNames(), rest.substr(5)))
+                return ArtId{ArtKind::UiIcon, *icon};
+            return std::nullopt;
+        }
+        if (rest.substr(0, 4) == "cup/") {
+            if (auto cup = IndexOfName(Painters::UiCupNames(), rest.substr(4)))
+                return ArtId{ArtKind::UiCup, *cup};
+            return std::nullopt;
+        }
+    }
     const auto p = Split(id);
     const size_t n = p.size();
     auto one = [](ArtKind kind) { return ArtId{kind}; };
@@ -110,13 +133,21 @@ std::optional<Canvas> CardArt::Paint(const ArtId& id, int w, int h, float pixels
 {
     if (w < 1 || h < 1 || w > 4096 || h > 4096)
         return std::nullopt;
+    // Without a scale the UI's points are pixels, and a world unit covers a hundred of them.
+    const float pixelsPerPoint = pixelsPerUnit > 0.f ? pixelsPerUnit : 1.f;
     if (!(pixelsPerUnit > 0.f))
         pixelsPerUnit = 100.f;
     switch (id.kind) {
+    case ArtKind::UiShape:
+        return Painters::UiShape(id.style, w, h, pixelsPerPoint);
+    case ArtKind::UiIcon:
+        return Painters::UiIcon(id.style, w, h);
+    case ArtKind::UiCup:
+        return Painters::UiCup(id.style, w, h);
     case ArtKind::Face:
-        return Painters::Face(_set.Face(id.style), _fonts, id.suit, id.rank, w, h);
+        return Painters::Face(_set.Face(id.style), _glyphs, id.suit, id.rank, w, h);
     case ArtKind::Rank:
-        return Painters::Rank(_set.Face(id.style), _fonts, id.red, id.rank, w, h);
+        return Painters::Rank(_set.Face(id.style), _glyphs, id.red, id.rank, w, h);
     case ArtKind::Suit:
         return Painters::SuitGlyph(_set.Face(id.style), id.suit, w, h);
     case ArtKind::Basis:
@@ -166,7 +197,13 @@ std::vector<std::string> CardArt::AllIds()
         ids.push_back("back/" + std::to_string(b));
     for (int t = 0; t < ArtSet::TableCount; ++t)
         ids.push_back("table/" + std::to_string(t));
+    for (const std::string& shape : Painters::UiShapeNames())
+        ids.push_back("ui/" + shape);
+    for (const std::string& icon : Painters::UiIconNames())
+        ids.push_back("ui/icon/" + icon);
+    for (const std::string& cup : Painters::UiCupNames())
+        ids.push_back("ui/cup/" + cup);
     return ids;
 }
 
-} // namespace Tindra::Host::Sdl
+} // namespace Tindra::Art

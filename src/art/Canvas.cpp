@@ -1,6 +1,6 @@
-#include "host/sdl/Canvas.h"
+#include "art/Canvas.h"
 
-namespace Tindra::Host::Sdl {
+namespace Tindra::Art {
 
 void Canvas::Draw(const Canvas& src, int dx, int dy, bool rotate180, float opacity)
 {
@@ -47,4 +47,4 @@ std::vector<uint8_t> Canvas::ToRgba8() const
     return out;
 }
 
-} // namespace Tindra::Host::Sdl
+} // namespace Tindra::Art

@@ -1,7 +1,8 @@
 // Every picture id the game names must resolve, paint at exactly the asked size, and show something;
-// the styles of art.json must reach the pictures.
-#include "host/sdl/CardArt.h"
-#include "host/sdl/SdlFonts.h"
+// the styles of art.json must reach the pictures. Letters come from a deterministic stand-in font, so
+// nothing here needs a display or a font file.
+#include "TestGlyphs.h"
+#include "art/CardArt.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace Tindra::Host::Sdl {
+namespace Tindra::Art {
 namespace {
 
 class ArtTest : public ::testing::Test
@@ -18,13 +19,13 @@ class ArtTest : public ::testing::Test
   protected:
     static void SetUpTestSuite()
     {
-        fonts = new FontCache();
-        art = new CardArt(ArtSet::Load(ArtSet::DefaultPath()), *fonts);
+        glyphs = new Testing::TestGlyphs();
+        art = new CardArt(ArtSet::Load(ArtSet::DefaultPath()), *glyphs);
     }
     static void TearDownTestSuite()
     {
         delete art;
-        delete fonts;
+        delete glyphs;
     }
     static float MaxAlpha(const Canvas& c)
     {
@@ -40,7 +41,7 @@ class ArtTest : public ::testing::Test
         const float* p = c.At(x, y);
         return p[3] > 0 ? Rgba{p[0] / p[3], p[1] / p[3], p[2] / p[3], p[3]} : Rgba{};
     }
-    static inline FontCache* fonts = nullptr;
+    static inline Testing::TestGlyphs* glyphs = nullptr;
     static inline CardArt* art = nullptr;
 };
 
@@ -60,9 +61,8 @@ TEST_F(ArtTest, TheDesignerFileHasEveryStyle)
 
 TEST_F(ArtTest, EveryIdPaintsAtTheRequestedSizeAndShowsSomething)
 {
-    ASSERT_TRUE(fonts->Ready());
     const std::vector<std::string> ids = CardArt::AllIds();
-    EXPECT_EQ(ids.size(), size_t(8 + 17 * (1 + 4 + 52 + 26) + 8 + 9));
+    EXPECT_EQ(ids.size(), size_t(8 + 17 * (1 + 4 + 52 + 26) + 8 + 9 + 12 + 31 + 4));
     for (const std::string& id : ids) {
         ASSERT_TRUE(ParseArtId(id)) << id;
         for (auto [w, h] : {std::pair{31, 43}, std::pair{64, 24}}) {
@@ -162,7 +162,8 @@ TEST_F(ArtTest, FramesKeepTheirGlowInWorldUnits)
         ASSERT_TRUE(frame);
         const int inset = int(std::lround(glowWorld * ppu));
         ASSERT_GE(inset, 3) << "pick sizes where the stroke is well inside";
-        const float stroke = std::max({frame->At(200, inset - 1)[3], frame->At(200, inset)[3], frame->At(200, inset + 1)[3]});
+        const float stroke =
+            std::max({frame->At(200, inset - 1)[3], frame->At(200, inset)[3], frame->At(200, inset + 1)[3]});
         EXPECT_GT(stroke, 0.9f) << ppu;
         EXPECT_LT(frame->At(200, inset * 3)[3], stroke * 0.5f) << ppu;
         EXPECT_LT(frame->At(200, 0)[3], stroke * 0.5f) << "the glow fades towards the outer edge";
@@ -199,4 +200,4 @@ TEST(ArtStyle, ShortListsFallBackAndDefaultsMergeUnderEachStyle)
 }
 
 } // namespace
-} // namespace Tindra::Host::Sdl
+} // namespace Tindra::Art

@@ -1,9 +1,9 @@
 // Table furniture: the card shadow and dimming overlay, the glowing highlight and hint frames (their glow
 // width is in world units, so they look the same whatever they are stretched over), and the slots.
-#include "host/sdl/ArtPainters.h"
-#include "host/sdl/Shapes.h"
+#include "art/ArtPainters.h"
+#include "art/Shapes.h"
 
-namespace Tindra::Host::Sdl::Painters {
+namespace Tindra::Art::Painters {
 
 namespace {
 
@@ -154,4 +154,4 @@ Canvas StockPile(const ArtSet& set, int w, int h)
     return c;
 }
 
-} // namespace Tindra::Host::Sdl::Painters
+} // namespace Tindra::Art::Painters

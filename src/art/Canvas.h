@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace Tindra::Host::Sdl {
+namespace Tindra::Art {
+
+using Host::Vec2;
 
 // A straight (not premultiplied) colour, 0..1 per channel.
 struct Rgba
@@ -134,4 +136,4 @@ class Canvas
     std::vector<float> _pixels; // premultiplied RGBA
 };
 
-} // namespace Tindra::Host::Sdl
+} // namespace Tindra::Art

@@ -5,17 +5,18 @@
 //   rank/<style>/red|black/<rank>   corner rank glyph        suit/<style>/<suit>   corner suit glyph
 //   card/basis/<style>  card/shadow  card/overlay            back/<n> (0..7)       table/<n> (0..8)
 //   ui/highlight  ui/hintframe (sliced)  ui/spider_emblem  pile/foundation  pile/empty  pile/stock
+//   ui/<shape>  ui/icon/<name>  ui/cup/<metal>   the screen-space UI's shapes, icons and cups
 // style 0..16, suit 0..3 (Hearts, Diamonds, Clubs, Spades), rank 0..12 (Ace..King).
-#include "host/sdl/ArtStyle.h"
-#include "host/sdl/Canvas.h"
+#include "art/ArtStyle.h"
+#include "art/Canvas.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace Tindra::Host::Sdl {
+namespace Tindra::Art {
 
-class FontCache;
+class IGlyphs;
 
 enum class ArtKind
 {
@@ -32,13 +33,16 @@ enum class ArtKind
     SpiderEmblem,
     Foundation,
     EmptyPile,
-    StockPile
+    StockPile,
+    UiShape,
+    UiIcon,
+    UiCup
 };
 
 struct ArtId
 {
     ArtKind kind = ArtKind::Face;
-    int style = 0; // face style, back or table number
+    int style = 0; // face style, back or table number; the shape, icon or cup of a UI picture
     int suit = 0;
     int rank = 0;
     bool red = false;
@@ -51,12 +55,13 @@ std::optional<ArtId> ParseArtId(const std::string& id);
 class CardArt
 {
   public:
-    CardArt(ArtSet set, FontCache& fonts) : _set(std::move(set)), _fonts(fonts) {}
+    CardArt(ArtSet set, IGlyphs& glyphs) : _set(std::move(set)), _glyphs(glyphs) {}
 
     const ArtSet& Set() const { return _set; }
 
     // The picture at the size. pixelsPerUnit tells how many pixels one world unit covers on screen: the
-    // sliced frames keep their glow width in world units, as nine-slice corners keep their size.
+    // sliced frames keep their glow width in world units, as nine-slice corners keep their size. For the
+    // screen-space UI's pictures it is the pixels per UI point, which their radii and strokes are given in.
     // None for an unknown id or a size outside 1..4096.
     std::optional<Canvas> Paint(const std::string& id, int widthPixels, int heightPixels, float pixelsPerUnit);
     std::optional<Canvas> Paint(const ArtId& id, int widthPixels, int heightPixels, float pixelsPerUnit);
@@ -66,7 +71,7 @@ class CardArt
 
   private:
     ArtSet _set;
-    FontCache& _fonts;
+    IGlyphs& _glyphs;
 };
 
-} // namespace Tindra::Host::Sdl
+} // namespace Tindra::Art

@@ -1,4 +1,4 @@
-#include "host/sdl/SoundSynth.h"
+#include "art/SoundSynth.h"
 
 #include "host/Log.h"
 
@@ -11,7 +11,9 @@
 #include <fstream>
 #include <sstream>
 
-namespace Tindra::Host::Sdl {
+namespace Tindra::Art {
+
+using Host::Log;
 
 using nlohmann::json;
 
@@ -251,4 +253,4 @@ std::string SoundSynth::DefaultPath()
 #endif
 }
 
-} // namespace Tindra::Host::Sdl
+} // namespace Tindra::Art

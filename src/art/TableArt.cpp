@@ -1,11 +1,11 @@
 // Table backgrounds: felt, gradients, wood and quiet patterns, painted at the screen's size. Pattern
 // sizes follow the shorter side so that a turn of the phone keeps the look.
-#include "host/sdl/ArtPainters.h"
-#include "host/sdl/Shapes.h"
+#include "art/ArtPainters.h"
+#include "art/Shapes.h"
 
 #include <cstdint>
 
-namespace Tindra::Host::Sdl::Painters {
+namespace Tindra::Art::Painters {
 
 namespace {
 
@@ -81,4 +81,4 @@ Canvas Table(const TableStyle& t, int w, int h)
     return c;
 }
 
-} // namespace Tindra::Host::Sdl::Painters
+} // namespace Tindra::Art::Painters

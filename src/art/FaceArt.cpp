@@ -5,13 +5,13 @@
 //   Pips and aces ........ the classic pip layout, the ace's big suit and ornament
 //   Court figures ........ a double-ended stylised figure per rank, or a large letter
 //   Corner glyphs ........ rank (TrueType, fitted) and suit
-#include "host/sdl/ArtPainters.h"
-#include "host/sdl/SdlFonts.h"
-#include "host/sdl/Shapes.h"
+#include "art/ArtPainters.h"
+#include "art/Glyphs.h"
+#include "art/Shapes.h"
 
 #include <array>
 
-namespace Tindra::Host::Sdl::Painters {
+namespace Tindra::Art::Painters {
 
 using Shapes::Circle;
 using Shapes::Ellipse;
@@ -466,14 +466,14 @@ void DrawCourtFigure(Canvas& c, const FaceStyle& s, int suit, int rank)
     DrawCourtFrame(c, s, inset, radius, true);
 }
 
-void DrawCourtLetter(Canvas& c, const FaceStyle& s, FontCache& fonts, int suit, int rank)
+void DrawCourtLetter(Canvas& c, const FaceStyle& s, IGlyphs& glyphs, int suit, int rank)
 {
     float inset = 0, radius = 0;
     DrawCourtPanel(c, s, inset, radius);
     DrawCourtFrame(c, s, inset, radius, false);
     const float W = float(c.Width()), H = float(c.Height());
     static const char* letters[] = {"J", "Q", "K"};
-    const Canvas ink = fonts.RenderInk(s.courtFont, letters[rank - 10], std::clamp(int(H * 1.2f), 16, 600));
+    const Canvas ink = glyphs.RenderInk(s.courtFont, letters[rank - 10], std::clamp(int(H * 1.2f), 16, 600));
     if (!ink.Empty()) {
         const float boxH = H * 0.46f, boxW = W * 0.7f;
         const float k = std::min(boxH / float(ink.Height()), boxW / float(ink.Width()));
@@ -485,7 +485,7 @@ void DrawCourtLetter(Canvas& c, const FaceStyle& s, FontCache& fonts, int suit, 
 
 } // namespace
 
-Canvas Face(const FaceStyle& s, FontCache& fonts, int suit, int rank, int w, int h)
+Canvas Face(const FaceStyle& s, IGlyphs& glyphs, int suit, int rank, int w, int h)
 {
     Canvas c(w, h);
     if (rank == 0)
@@ -493,7 +493,7 @@ Canvas Face(const FaceStyle& s, FontCache& fonts, int suit, int rank, int w, int
     else if (rank <= 9)
         DrawPips(c, s, suit, rank);
     else if (s.courtKind == "letter")
-        DrawCourtLetter(c, s, fonts, suit, rank);
+        DrawCourtLetter(c, s, glyphs, suit, rank);
     else
         DrawCourtFigure(c, s, suit, rank);
     return c;
@@ -501,11 +501,11 @@ Canvas Face(const FaceStyle& s, FontCache& fonts, int suit, int rank, int w, int
 
 // ---- Corner glyphs --------------------------------------------------------------------------------
 
-Canvas Rank(const FaceStyle& s, FontCache& fonts, bool red, int rank, int w, int h)
+Canvas Rank(const FaceStyle& s, IGlyphs& glyphs, bool red, int rank, int w, int h)
 {
     static const char* names[] = {"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
     Canvas c(w, h);
-    const Canvas ink = fonts.RenderInk(s.rankFont, names[rank], std::clamp(int(float(h) * 2.2f), 24, 600));
+    const Canvas ink = glyphs.RenderInk(s.rankFont, names[rank], std::clamp(int(float(h) * 2.2f), 24, 600));
     if (ink.Empty())
         return c;
     const float boxW = float(w) * 0.96f, boxH = float(h) * 0.96f;
@@ -526,4 +526,4 @@ Canvas SuitGlyph(const FaceStyle& s, int suit, int w, int h)
     return c;
 }
 
-} // namespace Tindra::Host::Sdl::Painters
+} // namespace Tindra::Art::Painters

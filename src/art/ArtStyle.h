@@ -3,12 +3,12 @@
 // backgrounds and the table's frames and slots. Every field has a default in code, so a missing or
 // partial file still gives complete (if plain) art; each list's "defaults" object is merged under each of
 // its entries, which keeps the file to what makes a style different.
-#include "host/sdl/Canvas.h"
+#include "art/Canvas.h"
 
 #include <string>
 #include <vector>
 
-namespace Tindra::Host::Sdl {
+namespace Tindra::Art {
 
 struct FaceStyle
 {
@@ -119,4 +119,4 @@ struct ArtSet
 // "#rrggbb" or "#rrggbbaa"; false for anything else.
 bool ParseHexColor(const std::string& text, Rgba& out);
 
-} // namespace Tindra::Host::Sdl
+} // namespace Tindra::Art

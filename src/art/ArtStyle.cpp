@@ -1,4 +1,4 @@
-#include "host/sdl/ArtStyle.h"
+#include "art/ArtStyle.h"
 
 #include "host/Log.h"
 
@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-namespace Tindra::Host::Sdl {
+namespace Tindra::Art {
+
+using Host::Log;
 
 using nlohmann::json;
 
@@ -299,4 +301,4 @@ std::string ArtSet::DefaultPath()
 #endif
 }
 
-} // namespace Tindra::Host::Sdl
+} // namespace Tindra::Art
