@@ -113,11 +113,14 @@ std::string SpiderApp::Launch()
     Tindra::UI::SplashScreenWindow::Design splash;
     splash.splashScreenDelaySeconds = _options.splashDelaySeconds;
     if (_gameDesign)
-        splash.cardBackSprites = _gameDesign->table.cards.cardBackSprites;
+        splash.cardBackSprites = _gameDesign->table.table.cards.cardBackSprites;
     _splash = Common::SceneObjects::Create<SplashScene>(splash, *this);
-    Common::EntryPoint::Design entry{_options.assetsFolder, Common::AssetCheck::RequiredAssets()};
+    Common::EntryPoint::Design entry;
+    entry.assetsFolder = _options.assetsFolder;
     entry.requiredAssets.insert(entry.requiredAssets.end(), _options.extraRequiredAssets.begin(),
                                 _options.extraRequiredAssets.end());
+    entry.windowLayouts = GameScene::WindowNames();
+    entry.knownPicture = _options.knownPicture;
     Common::SceneObjects::Create<Common::EntryPoint>(entry);
     StartRoutine(SceneActivationRoutine());
     return {};
@@ -174,7 +177,10 @@ void SpiderApp::LoadScene(int buildIndex)
     // The daily deal store lives in the game scene: made here, it fills in the days missed since the last
     // launch (today included) and writes its file at every start, not at the first daily win.
     Klondike::DailyDealManager::Instance();
-    Common::SceneObjects::Create<Common::EntryPoint>(Common::EntryPoint::Design{_options.assetsFolder, {}});
+    Common::EntryPoint::Design entry;
+    entry.assetsFolder = _options.assetsFolder;
+    entry.requiredAssets.clear(); // checked once, at the first scene
+    Common::SceneObjects::Create<Common::EntryPoint>(entry);
 }
 
 bool SpiderApp::IsGameReady() const

@@ -29,6 +29,7 @@ namespace Tindra::Host::Sdl {
 class CardArt;
 class FontCache;
 class SceneRenderer;
+class SdlTextMetrics;
 
 class SdlBackend : public IBackend
 {
@@ -91,6 +92,7 @@ class SdlBackend : public IBackend
     std::unique_ptr<FontCache> _fonts;
     std::unique_ptr<CardArt> _art;
     std::unique_ptr<SceneRenderer> _scene;
+    std::unique_ptr<SdlTextMetrics> _textMetrics;
     WindowMetrics _metrics;
     std::deque<SDL_Event> _pending;
     std::function<void(bool)> _onBackground;
