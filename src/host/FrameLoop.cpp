@@ -4,6 +4,7 @@
 #include "host/Clock.h"
 #include "host/Dispatcher.h"
 #include "host/Input.h"
+#include "host/UiLayer.h"
 #include "host/Log.h"
 #include "host/Routine.h"
 #include "host/Tween.h"
@@ -237,6 +238,7 @@ void FrameLoop::ResetAll()
     MainThreadDispatcher::Clear();
     Time::Reset();
     Input::Reset();
+    UiLayer::Reset();
     Camera::Main() = Camera{};
     l.quit = false;
     l.quitReason.clear();

@@ -7,6 +7,7 @@ namespace Tindra::Host {
 void Input::BeginFrame()
 {
     _mouseDown = _mouseUp = _backKey = false;
+    _scroll = {};
     std::erase_if(_touches,
                   [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     // A touch that is not reported again this frame has not moved.
@@ -20,7 +21,26 @@ void Input::Reset()
     _touchSupported = false;
     _mouseDown = _mouseHeld = _mouseUp = _backKey = false;
     _mousePosition = {};
+    _scroll = {};
     _overUI = nullptr;
+}
+
+Input::Pointer Input::PrimaryPointer()
+{
+    Pointer p;
+    if (_touchSupported && !_touches.empty()) {
+        const Touch& t = _touches.front();
+        p.position = t.position;
+        p.down = t.phase == TouchPhase::Began;
+        p.up = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        p.held = !p.up;
+        return p;
+    }
+    p.position = _mousePosition;
+    p.down = _mouseDown;
+    p.held = _mouseHeld;
+    p.up = _mouseUp;
+    return p;
 }
 
 } // namespace Tindra::Host

@@ -40,6 +40,18 @@ public:
 
     static bool BackKeyDown() { return _backKey; } // Escape / Android back, this frame
 
+    // The one pointer the UI follows: the first touch on a touch screen, else the mouse with its primary
+    // button. The UI's press, drag and release (with capture) and the table's touch path both read it.
+    struct Pointer
+    {
+        bool down = false, held = false, up = false; // went down this frame, is down, went up this frame
+        Vec2 position;                               // screen pixels, origin bottom-left
+    };
+    static Pointer PrimaryPointer();
+    // Wheel or two-finger scroll of this frame, in lines, as SDL reports it (y positive: away from the user,
+    // which brings back what lies above in a list).
+    static Vec2 ScrollDelta() { return _scroll; }
+
     // Whether a screen point lies over a UI element (a window); the window manager installs the test.
     static bool IsPointerOverUI(Vec2 pixels) { return _overUI ? _overUI(pixels) : false; }
     static void SetOverUITest(std::function<bool(Vec2)> test) { _overUI = std::move(test); }
@@ -52,6 +64,7 @@ public:
     static void MousePress(Vec2 pixels) { _mousePosition = pixels; _mouseDown = true; _mouseHeld = true; }
     static void MouseRelease(Vec2 pixels) { _mousePosition = pixels; _mouseUp = true; _mouseHeld = false; }
     static void PressBack() { _backKey = true; }
+    static void AddScroll(Vec2 lines) { _scroll = _scroll + lines; }
     static void Reset();
 
 private:
@@ -59,6 +72,7 @@ private:
     static inline bool _touchSupported = false;
     static inline bool _mouseDown = false, _mouseHeld = false, _mouseUp = false, _backKey = false;
     static inline Vec2 _mousePosition{};
+    static inline Vec2 _scroll{};
     static inline std::function<bool(Vec2)> _overUI;
 };
 

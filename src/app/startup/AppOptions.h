@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct AppOptions
     // The window build's system browser and clipboard; unset, links and shared texts are only logged.
     std::function<void(const std::string&)> linkOpener;
     std::function<void(const std::string&)> shareHandler;
+    // The picture ids the art paints, so the asset check can refuse a layout that names another; unset,
+    // picture ids are not checked (the art lies outside the game's libraries).
+    std::function<bool(std::string_view)> knownPicture;
 };
 
 struct AppOptionsParse

@@ -1,5 +1,7 @@
 #include "app/startup/AssetCheck.h"
 
+#include "ui/LayoutFile.h"
+
 #include <fstream>
 #include <system_error>
 
@@ -13,6 +15,19 @@ std::string AssetCheckResult::MissingText() const
     return text;
 }
 
+std::string AssetCheckResult::ReasonText() const
+{
+    std::string text;
+    if (!missing.empty())
+        text = "missing assets: " + MissingText();
+    if (!invalid.empty()) {
+        text += text.empty() ? "unusable assets: " : "; unusable assets: ";
+        for (size_t i = 0; i < invalid.size(); ++i)
+            text += (i ? "; " : "") + invalid[i];
+    }
+    return text;
+}
+
 std::vector<std::string> AssetCheck::RequiredAssets()
 {
     // The win animation's figures too: without them every win would end in a plain landing, a broken
@@ -23,17 +38,58 @@ std::vector<std::string> AssetCheck::RequiredAssets()
             "i18n/en.json"};
 }
 
-AssetCheckResult AssetCheck::Run(const std::filesystem::path& assetsFolder, const std::vector<std::string>& required)
+namespace {
+
+bool Readable(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    const bool regular = std::filesystem::is_regular_file(path, ec);
+    const auto size = regular ? std::filesystem::file_size(path, ec) : 0;
+    return regular && !ec && size > 0 && std::ifstream(path, std::ios::binary).good();
+}
+
+} // namespace
+
+AssetCheckResult AssetCheck::Run(const std::filesystem::path& assetsFolder, const std::vector<std::string>& required,
+                                 const std::vector<std::string>& windowLayouts,
+                                 const std::function<bool(std::string_view)>& knownPicture)
 {
     AssetCheckResult result;
-    for (const std::string& relative : required) {
-        const std::filesystem::path path = assetsFolder / relative;
-        std::error_code ec;
-        const bool regular = std::filesystem::is_regular_file(path, ec);
-        const auto size = regular ? std::filesystem::file_size(path, ec) : 0;
-        const bool readable = regular && !ec && size > 0 && std::ifstream(path, std::ios::binary).good();
-        if (!readable)
+    for (const std::string& relative : required)
+        if (!Readable(assetsFolder / relative))
             result.missing.push_back(relative);
+    if (windowLayouts.empty())
+        return result;
+
+    const std::filesystem::path designer = assetsFolder / "designer";
+    const std::filesystem::path themeFile = UI::Theme::PathIn(designer);
+    if (!Readable(themeFile)) {
+        result.missing.push_back("designer/" + themeFile.filename().string());
+        return result;
+    }
+    std::string error;
+    const std::optional<UI::Theme> theme = UI::Theme::Load(themeFile, &error);
+    if (!theme) {
+        result.invalid.push_back(error);
+        return result;
+    }
+    for (const std::string& window : windowLayouts) {
+        const std::filesystem::path file = UI::LayoutFile::PathOf(designer, window);
+        if (!Readable(file)) {
+            result.missing.push_back("designer/windows/" + file.filename().string());
+            continue;
+        }
+        const auto layout = UI::LayoutFile::Load(file, *theme, &error);
+        if (!layout) {
+            result.invalid.push_back(error);
+            continue;
+        }
+        if (layout->name != window)
+            result.invalid.push_back(file.filename().string() + ": window: \"" + layout->name + "\" is not \"" +
+                                     window + "\"");
+        if (knownPicture)
+            for (const std::string& fault : UI::LayoutFile::UnknownPictures(*layout, knownPicture))
+                result.invalid.push_back(file.filename().string() + ": " + fault);
     }
     return result;
 }

@@ -26,8 +26,9 @@ void EntryPoint::Awake()
     // The main-thread dispatcher is the host's and always runs; nothing to set up for it.
     StartRoutine(OrientationRoutine());
     WorkerTasks::Run([folder = _design.assetsFolder, required = _design.requiredAssets,
+                      windows = _design.windowLayouts, pictures = _design.knownPicture,
                       alive = std::weak_ptr<bool>(_alive), self = this] {
-        AssetCheckResult result = AssetCheck::Run(folder, required);
+        AssetCheckResult result = AssetCheck::Run(folder, required, windows, pictures);
         Host::MainThreadDispatcher::Post([alive, self, result = std::move(result)] {
             if (!alive.expired())
                 self->HandleAssetCheck(result);
@@ -41,7 +42,7 @@ void EntryPoint::HandleAssetCheck(const AssetCheckResult& result)
         Init();
         return;
     }
-    const std::string reason = "missing assets: " + result.MissingText();
+    const std::string reason = result.ReasonText();
     Host::Log::Error("the game cannot start, " + reason);
     StartRoutine(DelayedQuit(reason));
 }

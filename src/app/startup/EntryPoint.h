@@ -9,6 +9,7 @@
 #include "host/Routine.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ class EntryPoint final : public SceneObject, public Host::RoutineOwner
     {
         std::filesystem::path assetsFolder;
         std::vector<std::string> requiredAssets = AssetCheck::RequiredAssets();
+        std::vector<std::string> windowLayouts; // window names whose layout files must load
+        std::function<bool(std::string_view)> knownPicture; // empty: picture ids are not checked
     };
 
     explicit EntryPoint(Design design);

@@ -10,6 +10,9 @@
 #include "spider/SavedGameStore.h"
 #include "spider/SpiderCardEngine.h"
 #include "spider/ui/HeadlessHud.h"
+#include "spider/ui/UIHubLink.h"
+#include "ui/LayoutFile.h"
+#include "ui/windows/AlertWindow.h"
 #include "ui/UIManagerNew.h"
 
 namespace Tindra::Spider {
@@ -56,6 +59,19 @@ class GameScene::ServiceLinks final : public Common::IStatisticsRecorder, public
     SavedGameStore savedGame;
 };
 
+std::optional<GameScene::Design> GameScene::LoadDesign(const std::filesystem::path& assetsFolder, std::string* error)
+{
+    auto table = SpiderTable::LoadDesign(assetsFolder, error);
+    if (!table)
+        return std::nullopt;
+    return Design{std::move(*table), assetsFolder / "designer"};
+}
+
+std::vector<std::string> GameScene::WindowNames()
+{
+    return {"AlertWindow"};
+}
+
 GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("GameScene")
 {
     _links = std::make_unique<ServiceLinks>();
@@ -74,19 +90,29 @@ GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("Ga
         return promo && promo->IsOnScreen();
     };
     links.servicesAlive = [] { return ServiceManager::Existing() != nullptr; };
-    _table = std::make_unique<SpiderTable>(std::move(design), hub, std::move(links));
+    _table = std::make_unique<SpiderTable>(std::move(design.table), hub, std::move(links));
     _table->StartEngine();
 
-    _hud = std::make_unique<UI::HeadlessHud>();
-    _windows = std::make_unique<Tindra::UI::UIManagerNew>(std::vector<Tindra::UI::UIWindow*>{_hud.get()}, _hud.get(),
-                                                          &hub);
+    _hud = std::make_unique<UI::HeadlessHud>(hub);
+    _alert = std::make_unique<Tindra::UI::AlertWindow>();
+    // The asset check has validated these files before the scene loads; a file that broke since then
+    // leaves its window without a tree (it opens as nothing) and says so in the log.
+    std::string error;
+    const auto theme = Tindra::UI::Theme::Load(Tindra::UI::Theme::PathIn(design.designerFolder), &error);
+    if (!theme || !_alert->LoadLayout(design.designerFolder, *theme, &error))
+        Host::Log::Error("window layout: " + error);
+    _hubLink = std::make_unique<UI::UIHubLink>(hub);
+    _windows = std::make_unique<Tindra::UI::UIManagerNew>(
+        std::vector<Tindra::UI::UIWindow*>{_hud.get(), _alert.get()}, _hud.get(), *_hubLink);
 }
 
 GameScene::~GameScene()
 {
     // The windows go before the table they drive, the table before the links it reports to.
     _windows.reset();
+    _alert.reset();
     _hud.reset();
+    _hubLink.reset();
     _table.reset();
     _links.reset();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Tindra::Common {
 class Communicator;
@@ -21,6 +22,7 @@ class CardCreator;
 
 namespace Tindra::UI {
 class UIManagerNew;
+class AlertWindow;
 }
 
 namespace Tindra::Spider {
@@ -28,16 +30,21 @@ namespace Tindra::Spider {
 class SpiderCardEngine;
 namespace UI {
 class HeadlessHud;
+class UIHubLink;
 }
 
 class GameScene final : public Common::SceneObject
 {
   public:
-    using Design = SpiderTable::Design;
-    static std::optional<Design> LoadDesign(const std::filesystem::path& assetsFolder, std::string* error = nullptr)
+    struct Design
     {
-        return SpiderTable::LoadDesign(assetsFolder, error);
-    }
+        SpiderTable::Design table;
+        std::filesystem::path designerFolder; // the window layouts (windows/) and the UI theme
+    };
+    static std::optional<Design> LoadDesign(const std::filesystem::path& assetsFolder, std::string* error = nullptr);
+    // The windows of the game scene by class name, as their layout files are named; the asset check
+    // validates exactly these.
+    static std::vector<std::string> WindowNames();
 
     // The hub must outlive the scene (it is the service manager's).
     GameScene(Design design, Common::Communicator& hub);
@@ -50,8 +57,9 @@ class GameScene final : public Common::SceneObject
     Common::Timer& GameTimer() const { return _table->GameTimer(); }
     Common::CameraFit& Camera() const { return _table->Camera(); }
     UI::HeadlessHud& Hud() const { return *_hud; }
+    Tindra::UI::AlertWindow& Alert() const { return *_alert; }
     Tindra::UI::UIManagerNew& Windows() const { return *_windows; }
-    const Design& GetDesign() const { return _table->GetDesign(); }
+    const SpiderTable::Design& GetDesign() const { return _table->GetDesign(); }
 
   private:
     class ServiceLinks;
@@ -59,6 +67,8 @@ class GameScene final : public Common::SceneObject
     std::unique_ptr<ServiceLinks> _links;
     std::unique_ptr<SpiderTable> _table;
     std::unique_ptr<UI::HeadlessHud> _hud;
+    std::unique_ptr<Tindra::UI::AlertWindow> _alert;
+    std::unique_ptr<UI::UIHubLink> _hubLink;
     std::unique_ptr<Tindra::UI::UIManagerNew> _windows;
 };
 

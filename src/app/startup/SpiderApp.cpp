@@ -114,16 +114,19 @@ std::string SpiderApp::Launch()
     splash.splashScreenDelaySeconds = _options.splashDelaySeconds;
     if (_gameDesign)
     {
-        splash.cardBackSprites = _gameDesign->table.cards.cardBackSprites;
-        if (_gameDesign->effects) {
-            splash.emblem = _gameDesign->effects->splashEmblem;
-            splash.blinkDurationSeconds = _gameDesign->effects->blinkDuration;
+        splash.cardBackSprites = _gameDesign->table.table.cards.cardBackSprites;
+        if (_gameDesign->table.effects) {
+            splash.emblem = _gameDesign->table.effects->splashEmblem;
+            splash.blinkDurationSeconds = _gameDesign->table.effects->blinkDuration;
         }
     }
     _splash = Common::SceneObjects::Create<SplashScene>(splash, *this);
-    Common::EntryPoint::Design entry{_options.assetsFolder, Common::AssetCheck::RequiredAssets()};
+    Common::EntryPoint::Design entry;
+    entry.assetsFolder = _options.assetsFolder;
     entry.requiredAssets.insert(entry.requiredAssets.end(), _options.extraRequiredAssets.begin(),
                                 _options.extraRequiredAssets.end());
+    entry.windowLayouts = GameScene::WindowNames();
+    entry.knownPicture = _options.knownPicture;
     Common::SceneObjects::Create<Common::EntryPoint>(entry);
     StartRoutine(SceneActivationRoutine());
     return {};
@@ -180,7 +183,10 @@ void SpiderApp::LoadScene(int buildIndex)
     // The daily deal store lives in the game scene: made here, it fills in the days missed since the last
     // launch (today included) and writes its file at every start, not at the first daily win.
     Klondike::DailyDealManager::Instance();
-    Common::SceneObjects::Create<Common::EntryPoint>(Common::EntryPoint::Design{_options.assetsFolder, {}});
+    Common::EntryPoint::Design entry;
+    entry.assetsFolder = _options.assetsFolder;
+    entry.requiredAssets.clear(); // checked once, at the first scene
+    Common::SceneObjects::Create<Common::EntryPoint>(entry);
 }
 
 bool SpiderApp::IsGameReady() const

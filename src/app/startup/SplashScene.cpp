@@ -1,6 +1,7 @@
 #include "app/startup/SplashScene.h"
 
 #include "app/startup/ServiceManager.h"
+#include "events/Communicator.h"
 #include "ui/UIManagerNew.h"
 
 namespace Tindra::Spider {
@@ -12,8 +13,20 @@ SplashScene::SplashScene(Tindra::UI::SplashScreenWindow::Design design, Tindra::
     services.crossPromo = [] { return Common::ServiceManager::CrossPromoController(); };
     services.banner = [] { return Common::ServiceManager::BannerAdsController(); };
     _splash = std::make_unique<Tindra::UI::SplashScreenWindow>(std::move(design), loader, std::move(services));
-    _windows =
-        std::make_unique<Tindra::UI::UIManagerNew>(std::vector<Tindra::UI::UIWindow*>{_splash.get()}, _splash.get());
+    _windows = std::make_unique<Tindra::UI::UIManagerNew>(std::vector<Tindra::UI::UIWindow*>{_splash.get()},
+                                                          _splash.get(), _hubLink);
+}
+
+void SplashScene::ServicesHubLink::UIReady()
+{
+    if (Common::Communicator* hub = Common::ServiceManager::Communicator())
+        hub->UIReady();
+}
+
+void SplashScene::ServicesHubLink::Pause(bool isPause)
+{
+    if (Common::Communicator* hub = Common::ServiceManager::Communicator())
+        hub->Pause(isPause);
 }
 
 SplashScene::~SplashScene()

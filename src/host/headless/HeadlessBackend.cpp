@@ -13,8 +13,12 @@ void HeadlessBackend::CollectInput()
         return;
     const PointerEvent e = _pending.front();
     _pending.pop_front();
+    if (e.kind == PointerKind::Back) {
+        Input::PressBack();
+        return;
+    }
     // Converted now, not when queued: the touch input converts back with the camera of this frame.
-    const Vec2 pixels = Camera::Main().WorldToScreenPoint(Vec3(e.world));
+    const Vec2 pixels = e.screen ? e.world : Camera::Main().WorldToScreenPoint(Vec3(e.world));
     switch (e.kind) {
     case PointerKind::Press:
         Input::MousePress(pixels);
@@ -24,6 +28,8 @@ void HeadlessBackend::CollectInput()
         break;
     case PointerKind::Release:
         Input::MouseRelease(pixels);
+        break;
+    case PointerKind::Back:
         break;
     }
 }
@@ -39,6 +45,24 @@ void HeadlessBackend::Move(Vec2 world)
 void HeadlessBackend::Release(Vec2 world)
 {
     _pending.push_back({PointerKind::Release, world});
+}
+
+void HeadlessBackend::PressScreen(Vec2 pixels)
+{
+    _pending.push_back({PointerKind::Press, pixels, true});
+}
+void HeadlessBackend::MoveScreen(Vec2 pixels)
+{
+    _pending.push_back({PointerKind::Move, pixels, true});
+}
+void HeadlessBackend::ReleaseScreen(Vec2 pixels)
+{
+    _pending.push_back({PointerKind::Release, pixels, true});
+}
+
+void HeadlessBackend::PressBack()
+{
+    _pending.push_back({PointerKind::Back, {}});
 }
 
 void HeadlessBackend::StepFrames(int frames)

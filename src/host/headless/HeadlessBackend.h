@@ -21,6 +21,12 @@ public:
     void Press(Vec2 world);
     void Move(Vec2 world);
     void Release(Vec2 world);
+    // The same in screen pixels (origin bottom-left): how the UI is tapped, whatever the camera shows.
+    void PressScreen(Vec2 pixels);
+    void MoveScreen(Vec2 pixels);
+    void ReleaseScreen(Vec2 pixels);
+    // The back key (Escape, Android back) in a frame of its own.
+    void PressBack();
 
     // Frame steppers for tests and the CLI.
     static void StepFrames(int frames);
@@ -33,12 +39,14 @@ private:
     {
         Press,
         Move,
-        Release
+        Release,
+        Back
     };
     struct PointerEvent
     {
         PointerKind kind;
         Vec2 world;
+        bool screen = false; // world holds screen pixels
     };
     std::deque<PointerEvent> _pending;
 };

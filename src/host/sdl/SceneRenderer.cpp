@@ -5,6 +5,7 @@
 #include "host/Log.h"
 #include "host/Node.h"
 #include "host/Scene.h"
+#include "host/UiLayer.h"
 #include "host/sdl/SdlFonts.h"
 
 #include <SDL.h>
@@ -356,7 +357,69 @@ bool SceneRenderer::Draw(const WindowMetrics& metrics)
             }
         }
     }
+    complete = DrawUiLayer() && complete;
     Trim();
+    return complete;
+}
+
+// The UI layer lies over the table in screen space: its commands carry final pixel rectangles (the
+// toolkit laid them out), so this only clips, paints and blends.
+bool SceneRenderer::DrawUiLayer()
+{
+    bool complete = true;
+    bool clipping = false;
+    for (const UiDrawCommand& c : UiLayer::Commands()) {
+        if (c.tint.a <= 0.f || c.rect.width <= 0 || c.rect.height <= 0)
+            continue;
+        if (c.clipped) {
+            const SDL_Rect clip{int(std::floor(c.clip.x)), int(std::floor(c.clip.y)), int(std::ceil(c.clip.width)),
+                                int(std::ceil(c.clip.height))};
+            if (clip.w <= 0 || clip.h <= 0)
+                continue;
+            SDL_RenderSetClipRect(_renderer, &clip);
+            clipping = true;
+        } else if (clipping) {
+            SDL_RenderSetClipRect(_renderer, nullptr);
+            clipping = false;
+        }
+        const SDL_Color colour = ToSdl(c.tint);
+        if (c.kind == UiDrawKind::Image) {
+            const int w = std::clamp(int(std::lround(c.rect.width)), 1, 4096);
+            const int h = std::clamp(int(std::lround(c.rect.height)), 1, 4096);
+            bool standIn = false;
+            SDL_Texture* t = c.pictureId.empty() ? nullptr : Picture(c.pictureId, w, h, 1.f, c.sliced, standIn);
+            complete = complete && !standIn;
+            if (!t) {
+                // A picture the art does not paint (yet) still shows its area, so a layout is never invisible.
+                SDL_SetRenderDrawColor(_renderer, colour.r, colour.g, colour.b, colour.a);
+                const SDL_FRect r{c.rect.x, c.rect.y, c.rect.width, c.rect.height};
+                SDL_RenderFillRectF(_renderer, &r);
+                continue;
+            }
+            const SDL_FPoint quad[4] = {{c.rect.x, c.rect.y},
+                                        {c.rect.x + c.rect.width, c.rect.y},
+                                        {c.rect.x + c.rect.width, c.rect.y + c.rect.height},
+                                        {c.rect.x, c.rect.y + c.rect.height}};
+            DrawQuad(_renderer, t, quad, colour, false, standIn ? -1 : w, standIn ? -1 : h);
+        } else if (!c.text.empty()) {
+            const char* font = c.bold ? FontCache::Bold : FontCache::Regular;
+            int w = 0, h = 0;
+            SDL_Texture* t = TextLine(font, c.text, std::max(1, int(std::lround(c.fontPixels))), w, h);
+            if (!t)
+                continue;
+            float x = c.rect.x + (c.rect.width - float(w)) / 2;
+            if (c.align == UiTextAlign::Left)
+                x = c.rect.x;
+            else if (c.align == UiTextAlign::Right)
+                x = c.rect.x + c.rect.width - float(w);
+            const float y = c.rect.y + (c.rect.height - float(h)) / 2;
+            const SDL_FPoint quad[4] = {
+                {x, y}, {x + float(w), y}, {x + float(w), y + float(h)}, {x, y + float(h)}};
+            DrawQuad(_renderer, t, quad, colour, false, w, h);
+        }
+    }
+    if (clipping)
+        SDL_RenderSetClipRect(_renderer, nullptr);
     return complete;
 }
 

@@ -2,7 +2,8 @@
 // Draws the scene registry (sprites, text labels, meshes) through an SDL renderer, in the order of
 // (sorting layer, sorting order, kind, registration), kind being sprites, then meshes, then texts.
 // Pictures are painted at the pixel size they cover on screen and kept as textures per id and size; a
-// texture not used for a while is dropped when the cache grows past its budget.
+// texture not used for a while is dropped when the cache grows past its budget. The screen-space UI layer
+// (host/UiLayer.h) draws last, over the table, each command inside its clip rectangle.
 #include "host/sdl/SdlCoords.h"
 
 #include <cstdint>
@@ -58,6 +59,7 @@ class SceneRenderer
     SDL_Texture* TextLine(const std::string& font, const std::string& text, int pointSize, int& w, int& h);
     SDL_Texture* Upload(const std::vector<uint8_t>& rgba, int w, int h);
     void Trim();
+    bool DrawUiLayer();
 
     SDL_Renderer* _renderer;
     CardArt& _art;

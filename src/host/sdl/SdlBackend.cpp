@@ -9,6 +9,7 @@
 #include "host/Screen.h"
 #include "host/sdl/SceneRenderer.h"
 #include "host/sdl/SdlFonts.h"
+#include "host/sdl/SdlTextMetrics.h"
 
 #include <SDL.h>
 #if __has_include(<SDL_image.h>)
@@ -121,6 +122,8 @@ bool SdlBackend::Open()
     _fonts = std::make_unique<FontCache>();
     _art = std::make_unique<CardArt>(Art::ArtSet::Load(Art::ArtSet::DefaultPath()), *_fonts);
     _scene = std::make_unique<SceneRenderer>(_renderer, *_art, *_fonts);
+    _textMetrics = std::make_unique<SdlTextMetrics>(*_fonts);
+    TextMetrics::Install(_textMetrics.get());
     // Touch screens report both fingers and synthetic mice; mice never make synthetic touches here.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     Input::SetTouchSupported(false);
@@ -138,6 +141,8 @@ bool SdlBackend::Open()
 
 SdlBackend::~SdlBackend()
 {
+    if (_textMetrics)
+        TextMetrics::Install(nullptr);
     if (FrameLoop::Backend() == this)
         FrameLoop::SetBackend(nullptr);
     MainThreadDispatcher::SetPostListener(nullptr);
@@ -220,6 +225,10 @@ bool SdlBackend::Apply(const SDL_Event& e)
     case SDL_APP_DIDENTERFOREGROUND:
         if (_onBackground)
             _onBackground(false);
+        return true;
+    case SDL_MOUSEWHEEL:
+        if (e.wheel.which != SDL_TOUCH_MOUSEID)
+            Input::AddScroll({float(e.wheel.x), float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y)});
         return true;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID)

@@ -33,6 +33,7 @@ namespace Tindra::Host::Sdl {
 using Art::CardArt;
 class FontCache;
 class SceneRenderer;
+class SdlTextMetrics;
 
 class SdlBackend : public IBackend
 {
@@ -95,6 +96,7 @@ class SdlBackend : public IBackend
     std::unique_ptr<FontCache> _fonts;
     std::unique_ptr<CardArt> _art;
     std::unique_ptr<SceneRenderer> _scene;
+    std::unique_ptr<SdlTextMetrics> _textMetrics;
     WindowMetrics _metrics;
     std::deque<SDL_Event> _pending;
     std::function<void(bool)> _onBackground;

@@ -5,6 +5,7 @@
 #include "common/StringExtension.h"
 #include "host/Localization.h"
 #include "spider/HintType.h"
+#include "ui/UIManagerNew.h"
 
 #include <cctype>
 #include <optional>
@@ -41,7 +42,26 @@ std::string Upper(std::string text)
 
 } // namespace
 
-HeadlessHud::HeadlessHud() : UIWindow("HudWindow") {}
+HeadlessHud::HeadlessHud(Common::Communicator& hub) : UIWindow("HudWindow"), _hub(hub) {}
+
+void HeadlessHud::Open(const std::function<void()>& done)
+{
+    UIWindow::Open(done);
+    ResizeBannerPlaceholder();
+}
+
+void HeadlessHud::HandleOrientationChanged(Tindra::UI::Orientation orientation, Host::Vec2 screenSize)
+{
+    UIWindow::HandleOrientationChanged(orientation, screenSize);
+    if (Manager() && IsOpened())
+        ResizeBannerPlaceholder();
+}
+
+void HeadlessHud::ResizeBannerPlaceholder()
+{
+    if (Manager())
+        _hub.ChangeBannerSize(Manager()->TopBorderShare());
+}
 
 HeadlessHud::~HeadlessHud()
 {

@@ -7,6 +7,10 @@
 #include "common/model/CardEnums.h"
 #include "ui/UIWindow.h"
 
+namespace Tindra::Common {
+class Communicator;
+}
+
 #include <any>
 #include <string>
 #include <vector>
@@ -16,8 +20,15 @@ namespace Tindra::Spider::UI {
 class HeadlessHud final : public Tindra::UI::UIWindow, public Common::IHUDHandledEvents
 {
   public:
-    HeadlessHud();
+    // The hub must outlive the HUD.
+    explicit HeadlessHud(Common::Communicator& hub);
     ~HeadlessHud() override;
+
+    // Opening and every turn tell the table how much of the screen's top the unsafe border and the banner
+    // take, so that the cards keep clear of a notch.
+    void Open(const std::function<void()>& done) override;
+    void HandleOrientationChanged(Tindra::UI::Orientation orientation, Host::Vec2 screenSize) override;
+    bool IsEscapable() const override { return false; }
 
     // --- IHUDHandledEvents ---
     void HandleGameStateChanged(Common::GameState state) override { _state = state; }
@@ -55,6 +66,9 @@ class HeadlessHud final : public Tindra::UI::UIWindow, public Common::IHUDHandle
     int PauseWindowRequests() const { return _pauseWindowRequests; }
 
   private:
+    void ResizeBannerPlaceholder();
+
+    Common::Communicator& _hub;
     Common::GameState _state = Common::GameState::Default;
     std::string _scoreText = "0";
     std::string _movesText = "0";

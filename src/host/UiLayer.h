@@ -1,0 +1,98 @@
+#pragma once
+// The screen-space UI layer: a canvas in UI units over the whole screen, drawn after the table.
+//
+// The UI toolkit lays its widgets out in UI units and hands the layer a flat list of draw commands in
+// screen pixels (origin top-left, y down), each with its clip rectangle; the backend draws the list as
+// given, after the table, and never decides a rectangle or a font size itself. The scale factor (screen
+// pixels per UI unit) comes from a reference resolution, so that a window designed on the reference
+// canvas keeps its proportions on every screen.
+#include "host/Math.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tindra::Host {
+
+enum class UiDrawKind
+{
+    Image, // a picture id (nine-sliced or stretched), tinted
+    Text   // one line of text at a pixel size
+};
+
+enum class UiTextAlign
+{
+    Left,
+    Center,
+    Right
+};
+
+struct UiDrawCommand
+{
+    UiDrawKind kind = UiDrawKind::Image;
+    Rect rect;          // screen pixels, x/y of the top-left corner
+    Rect clip;          // screen pixels, top-left; meaningful when clipped
+    bool clipped = false;
+    Color tint{};       // multiplied with the picture or the white text; tint.a is the opacity
+    std::string pictureId;
+    bool sliced = false;
+    std::string text;   // one line
+    float fontPixels = 0;
+    bool bold = false;
+    UiTextAlign align = UiTextAlign::Center;
+};
+
+class UiLayer
+{
+  public:
+    // The canvas the designer files are drawn for.
+    static constexpr float ReferenceWidth = 1080.f;
+    static constexpr float ReferenceHeight = 1920.f;
+
+    // Screen pixels per UI unit for a screen: the shorter side is matched against the reference's shorter
+    // side and the longer against its longer, and the smaller ratio wins, so the reference canvas fits
+    // the screen in either orientation (a landscape screen sees a 1920 x 1080 canvas widened or
+    // heightened to its aspect).
+    static float ScaleFactorFor(int widthPixels, int heightPixels);
+
+    static const std::vector<UiDrawCommand>& Commands() { return _commands; }
+    // Replaces the list (the toolkit, after its layout pass). Marks the scene dirty when the list differs,
+    // so an unchanged UI neither wakes nor repaints the window.
+    static void SetCommands(std::vector<UiDrawCommand> commands);
+    static uint64_t Version() { return _version; }
+    static void Reset();
+
+  private:
+    static inline std::vector<UiDrawCommand> _commands;
+    static inline uint64_t _version = 1;
+};
+
+// How wide a line of text is and how tall its lines are, at a size in pixels. The toolkit wraps, fits and
+// ellipsises with it, so layout is decided outside the renderer; the window installs the TrueType one,
+// tests and the CLI use the deterministic headless one.
+class ITextMetrics
+{
+  public:
+    virtual ~ITextMetrics() = default;
+    virtual float LineWidth(std::string_view utf8, float fontPixels, bool bold) const = 0;
+    virtual float LineHeight(float fontPixels, bool bold) const = 0;
+};
+
+// Every code point 0.55 em wide (0.6 in bold), lines 1.2 em: simple enough to compute by hand in a test.
+class HeadlessTextMetrics final : public ITextMetrics
+{
+  public:
+    float LineWidth(std::string_view utf8, float fontPixels, bool bold) const override;
+    float LineHeight(float fontPixels, bool bold) const override;
+    static size_t CodePoints(std::string_view utf8);
+};
+
+class TextMetrics
+{
+  public:
+    static const ITextMetrics& Get(); // the installed metrics, else the headless ones
+    static void Install(const ITextMetrics* metrics); // not owned; null restores the headless ones
+};
+
+} // namespace Tindra::Host
