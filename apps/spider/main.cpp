@@ -117,7 +117,7 @@ int main(int argc, char** argv)
         return 1;
     FrameLoop::SetBackend(backend.get());
     Host::Audio::SetOutput(
-        Host::Sdl::SdlAudioOutput::Create(Art::SoundSynth::Load(Art::SoundSynth::DefaultPath())));
+        Host::Sdl::SdlAudioOutput::Create([] { return Art::SoundSynth::Load(Art::SoundSynth::DefaultPath()); }));
 
     Spider::AppOptions& options = launch.options;
     if (options.dataFolder.empty())

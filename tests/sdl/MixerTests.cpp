@@ -2,6 +2,9 @@
 #include "host/sdl/Mixer.h"
 #include "host/sdl/SdlAudioOutput.h"
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -141,6 +144,30 @@ TEST(SdlAudioOutput, WithoutADeviceClipsPlayOutSilently)
     out->Play(s, "NoSuchClip", 1, 1); // ignored, logged once
     out->Stop(s);
     EXPECT_FALSE(out->IsPlaying(s));
+}
+
+// SDL's dummy driver runs a real audio thread with no sound card, so the pausing can be watched.
+TEST(SdlAudioOutput, TheDeviceRunsOnlyWhileAClipPlaysAndClipsMadeOnAWorkerAllPlay)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto out = SdlAudioOutput::Create([] {
+        return Art::SoundSynth::FromJsonText(R"({"clips": {"Tick": {"layers": [{"kind": "noise", "seconds": 0.05}]}}})");
+    });
+    unsetenv("SDL_AUDIODRIVER");
+    if (!out->HasDevice())
+        GTEST_SKIP() << "this SDL has no dummy audio driver";
+    EXPECT_TRUE(out->IsDevicePaused()) << "nothing has played yet";
+    const int s = out->CreateSource();
+    out->Play(s, "Tick", 1, 1); // asked for at once: waits for the worker instead of being lost
+    EXPECT_TRUE(out->IsPlaying(s));
+    EXPECT_FALSE(out->IsDevicePaused());
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!out->IsDevicePaused() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(out->IsDevicePaused()) << "the clip ended long ago";
+    EXPECT_FALSE(out->IsPlaying(s));
+    out->Play(s, "Tick", 1, 1);
+    EXPECT_FALSE(out->IsDevicePaused()) << "a new clip wakes it again";
 }
 
 } // namespace

@@ -45,6 +45,14 @@ bool Mixer::IsPlaying(int source) const
     return source >= 0 && source < int(_voices.size()) && _voices[size_t(source)].clip != nullptr;
 }
 
+bool Mixer::AnyPlaying() const
+{
+    for (const Voice& v : _voices)
+        if (v.clip)
+            return true;
+    return false;
+}
+
 template <class Sink> void Mixer::Run(int frames, Sink&& sink)
 {
     for (Voice& v : _voices) {

@@ -29,6 +29,7 @@ class Mixer
     bool Play(int source, std::shared_ptr<const AudioClip> clip, float pitch, float volume);
     void Stop(int source);
     bool IsPlaying(int source) const;
+    bool AnyPlaying() const;
     void StopAll();
 
     // Adds the voices into `frames` stereo frames (interleaved left, right), which it first clears, and

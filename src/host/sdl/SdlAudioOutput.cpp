@@ -6,14 +6,26 @@
 
 namespace Tindra::Host::Sdl {
 
-SdlAudioOutput::SdlAudioOutput(Art::SoundSynth::ClipSet clips)
-    : _clips(std::move(clips)), _last(std::chrono::steady_clock::now())
-{
-}
+SdlAudioOutput::SdlAudioOutput() : _last(std::chrono::steady_clock::now()) {}
 
 std::shared_ptr<SdlAudioOutput> SdlAudioOutput::Create(Art::SoundSynth::ClipSet clips)
 {
-    std::shared_ptr<SdlAudioOutput> out(new SdlAudioOutput(std::move(clips)));
+    std::shared_ptr<SdlAudioOutput> out(new SdlAudioOutput());
+    std::promise<Art::SoundSynth::ClipSet> ready;
+    ready.set_value(std::move(clips));
+    out->_clips = ready.get_future().share();
+    return Open(std::move(out));
+}
+
+std::shared_ptr<SdlAudioOutput> SdlAudioOutput::Create(std::function<Art::SoundSynth::ClipSet()> load)
+{
+    std::shared_ptr<SdlAudioOutput> out(new SdlAudioOutput());
+    out->_clips = std::async(std::launch::async, std::move(load)).share();
+    return Open(std::move(out));
+}
+
+std::shared_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::shared_ptr<SdlAudioOutput> out)
+{
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning(std::string("sound: no audio (") + SDL_GetError() + "); the game plays silently");
         return out;
@@ -34,12 +46,22 @@ std::shared_ptr<SdlAudioOutput> SdlAudioOutput::Create(Art::SoundSynth::ClipSet 
     }
     out->_mixer = Mixer(have.freq);
     out->_device = device;
-    SDL_PauseAudioDevice(device, 0);
+    // Opened paused: it runs only from the first clip on.
+    out->_watcher = std::thread([raw = out.get()] { raw->WatchForSilence(); });
     return out;
 }
 
 SdlAudioOutput::~SdlAudioOutput()
 {
+    {
+        std::lock_guard<std::mutex> lock(_watch);
+        _stopping = true;
+    }
+    _wake.notify_all();
+    if (_watcher.joinable())
+        _watcher.join();
+    if (_clips.valid())
+        _clips.wait(); // a worker still synthesising must not outlive what it writes into
     if (_device)
         SDL_CloseAudioDevice(_device);
     if (_audioStarted)
@@ -52,6 +74,53 @@ void SdlAudioOutput::Callback(void* self, uint8_t* stream, int bytes)
 {
     auto* out = static_cast<SdlAudioOutput*>(self);
     out->_mixer.Mix(reinterpret_cast<float*>(stream), bytes / int(sizeof(float) * 2));
+}
+
+const Art::SoundSynth::ClipSet& SdlAudioOutput::Clips() const
+{
+    return _clips.get();
+}
+
+bool SdlAudioOutput::IsDevicePaused() const
+{
+    return !_device || SDL_GetAudioDeviceStatus(_device) == SDL_AUDIO_PAUSED;
+}
+
+void SdlAudioOutput::Resume()
+{
+    if (!_device)
+        return;
+    SDL_PauseAudioDevice(_device, 0);
+    {
+        std::lock_guard<std::mutex> lock(_watch);
+        _running = true;
+        ++_plays;
+    }
+    _wake.notify_all();
+}
+
+void SdlAudioOutput::WatchForSilence()
+{
+    std::unique_lock<std::mutex> lock(_watch);
+    for (;;) {
+        _wake.wait(lock, [this] { return _stopping || _running; });
+        if (_stopping)
+            return;
+        if (_wake.wait_for(lock, IdlePauseDelay, [this] { return _stopping; }))
+            return;
+        const uint64_t plays = _plays;
+        lock.unlock();
+        // Decided and done under the device lock, so a clip started meanwhile either is seen playing
+        // or unpauses the device after this pause.
+        Lock();
+        const bool idle = !_mixer.AnyPlaying();
+        if (idle)
+            SDL_PauseAudioDevice(_device, 1);
+        Unlock();
+        lock.lock();
+        if (idle && plays == _plays)
+            _running = false;
+    }
 }
 
 void SdlAudioOutput::Lock() const
@@ -91,8 +160,9 @@ int SdlAudioOutput::CreateSource()
 
 void SdlAudioOutput::Play(int source, const std::string& clip, float pitch, float volume)
 {
-    auto it = _clips.find(clip);
-    if (it == _clips.end()) {
+    const Art::SoundSynth::ClipSet& clips = Clips();
+    auto it = clips.find(clip);
+    if (it == clips.end()) {
         if (_unknown.insert(clip).second)
             Log::Warning("sound: no clip named '" + clip + "'");
         return;
@@ -101,6 +171,7 @@ void SdlAudioOutput::Play(int source, const std::string& clip, float pitch, floa
     CatchUp();
     _mixer.Play(source, it->second, pitch, volume);
     Unlock();
+    Resume();
 }
 
 bool SdlAudioOutput::IsPlaying(int source) const

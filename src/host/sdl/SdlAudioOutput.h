@@ -2,15 +2,25 @@
 // The audio output of the SDL backend: synthesised clips mixed on an SDL audio device. Without a device
 // (no driver, no sound card) it still keeps time: a clip "plays" for its length and then stops, silently,
 // and that is logged once. Unknown clip names are logged once each and ignored.
+//
+// Two things keep it off the player's bill: the clips are synthesised on a worker thread, so the window
+// draws its first frame without waiting for them (a clip asked for before they are ready waits for the
+// worker, so none is lost); and the device is paused while nothing plays, so an idle game does not wake
+// the audio thread to mix silence dozens of times a second.
 #include "art/SoundSynth.h"
 #include "host/Audio.h"
 #include "host/sdl/Mixer.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace Tindra::Host::Sdl {
 
@@ -19,6 +29,8 @@ class SdlAudioOutput : public IAudioOutput
   public:
     // Opens the default device; never fails (silent without one). Install with Audio::SetOutput.
     static std::shared_ptr<SdlAudioOutput> Create(Art::SoundSynth::ClipSet clips);
+    // The same, with the clips made by `load` on a worker thread.
+    static std::shared_ptr<SdlAudioOutput> Create(std::function<Art::SoundSynth::ClipSet()> load);
     ~SdlAudioOutput() override;
     SdlAudioOutput(const SdlAudioOutput&) = delete;
     SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
@@ -29,21 +41,37 @@ class SdlAudioOutput : public IAudioOutput
     void Stop(int source) override;
 
     bool HasDevice() const { return _device != 0; }
-    const Art::SoundSynth::ClipSet& Clips() const { return _clips; }
+    // True while the device is paused (nothing to play) or there is none.
+    bool IsDevicePaused() const;
+    const Art::SoundSynth::ClipSet& Clips() const;
+
+    // How long the device keeps running after the last clip ended before it is paused.
+    static constexpr std::chrono::milliseconds IdlePauseDelay{250};
 
   private:
-    explicit SdlAudioOutput(Art::SoundSynth::ClipSet clips);
+    SdlAudioOutput();
+    static std::shared_ptr<SdlAudioOutput> Open(std::shared_ptr<SdlAudioOutput> out);
     static void Callback(void* self, uint8_t* stream, int bytes);
     void Lock() const;
     void Unlock() const;
     void CatchUp() const; // without a device: advance the voices by the real time gone by
+    void Resume();        // unpause the device and let the watcher pause it again when all is quiet
+    void WatchForSilence();
 
-    Art::SoundSynth::ClipSet _clips;
+    mutable std::shared_future<Art::SoundSynth::ClipSet> _clips;
     mutable Mixer _mixer;
     uint32_t _device = 0;
     bool _audioStarted = false;
     mutable std::chrono::steady_clock::time_point _last;
     std::set<std::string> _unknown;
+
+    // The watcher pauses a running device once the mixer has been idle for IdlePauseDelay.
+    std::mutex _watch;
+    std::condition_variable _wake;
+    bool _running = false; // the device is (or is about to be) unpaused
+    bool _stopping = false;
+    uint64_t _plays = 0;
+    std::thread _watcher;
 };
 
 } // namespace Tindra::Host::Sdl

@@ -7,6 +7,7 @@
 #include "host/Log.h"
 #include "host/Scene.h"
 #include "host/Screen.h"
+#include "host/sdl/RendererChoice.h"
 #include "host/sdl/SceneRenderer.h"
 #include "host/sdl/SdlFonts.h"
 #include "host/sdl/SdlTextMetrics.h"
@@ -81,6 +82,30 @@ float DpiPerPoint(SDL_Window* window)
 
 } // namespace
 
+namespace {
+
+SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window)
+{
+    // The window's own surface, not an OpenGL texture standing in for it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+// GL_RENDERER of an OpenGL renderer's context; empty for any other renderer.
+std::string GlRendererName(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).rfind("opengl", 0) != 0)
+        return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int GlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(GlRenderer) : nullptr;
+    return name ? std::string(reinterpret_cast<const char*>(name)) : std::string();
+}
+
+} // namespace
+
 SdlBackend::SdlBackend(const SdlOptions& options) : _options(options) {}
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options)
@@ -107,10 +132,24 @@ bool SdlBackend::Open()
         Log::Error(std::string("window: cannot open a window (") + SDL_GetError() + ")");
         return false;
     }
-    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!_renderer) {
-        Log::Warning(std::string("window: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
-        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    const char* userDriver = SDL_getenv("SDL_RENDER_DRIVER");
+    const bool userChose = userDriver && *userDriver;
+    if (PickRenderer(userDriver, HasGpuRenderNode()) == RendererPick::Software) {
+        if (!userChose)
+            Log::Info("window: no GPU; drawing with SDL's software renderer");
+        _renderer = CreateSoftwareRenderer(_window);
+    } else {
+        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (_renderer && !userChose && IsSoftwareRasterizer(GlRendererName(_renderer))) {
+            Log::Info("window: OpenGL runs on a software rasteriser (" + GlRendererName(_renderer) +
+                      "); drawing with SDL's software renderer");
+            SDL_DestroyRenderer(_renderer);
+            _renderer = CreateSoftwareRenderer(_window);
+        }
+        if (!_renderer) {
+            Log::Warning(std::string("window: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+            _renderer = CreateSoftwareRenderer(_window);
+        }
     }
     if (!_renderer) {
         Log::Error(std::string("window: no renderer at all (") + SDL_GetError() + ")");
