@@ -30,8 +30,8 @@ float UiLayer::ScaleFactorFor(int widthPixels, int heightPixels)
 
 void UiLayer::SetCommands(std::vector<UiDrawCommand> commands)
 {
-    const bool same = commands.size() == _commands.size() &&
-                      std::equal(commands.begin(), commands.end(), _commands.begin(), Same);
+    const bool same =
+        commands.size() == _commands.size() && std::equal(commands.begin(), commands.end(), _commands.begin(), Same);
     if (same)
         return;
     _commands = std::move(commands);
