@@ -1,7 +1,13 @@
 // The driver's window commands on the real game scene: the stack and its controls, a click through the
 // hit test, refusals with their reason, the back key, a drag, and the table ignoring presses the UI takes.
 #include "cli/CliFixture.h"
+#include "app/startup/GameScene.h"
+#include "app/startup/SpiderApp.h"
+#include "core/Deck.h"
 #include "host/Camera.h"
+#include "spider/SpiderCardEngine.h"
+
+#include <set>
 
 namespace Tindra::Spider::Testing {
 namespace {
@@ -140,6 +146,34 @@ TEST_F(CliTest, HelpListsEveryCommandWithItsShapeAndEnumErrorsListTheNames)
     const std::string setError = Send({{"cmd", "set"}, {"key", "OrientationType"}, {"value", "Sideways"}})["error"];
     EXPECT_NE(setError.find("(valid: "), std::string::npos) << setError;
     EXPECT_NE(Send({{"cmd", "bogus"}})["error"].get<std::string>().find("ui, help"), std::string::npos);
+}
+
+} // namespace
+} // namespace Tindra::Spider::Testing
+
+namespace Tindra::Spider::Testing {
+namespace {
+
+// The table keeps clear of a notch: the HUD hands the top border's share of the screen to the engine
+// before the piles are first placed, and the piles sit lower by it.
+TEST_F(CliTest, SafeAreaTopBorderMovesTheTableDown)
+{
+    auto foundationTop = [this](const std::vector<std::string>& args, std::vector<Json>* banner) {
+        Start(args);
+        const Json events = Ok({{"cmd", "events"}});
+        for (const Json& event : events["events"])
+            if (event["op"] == "ChangeBannerSize" && banner)
+                banner->push_back(event["args"][0]);
+        const float y = session->App().Game()->Engine().FoundationCells().front()->Position().y;
+        session.reset();
+        return y;
+    };
+    std::vector<Json> banner;
+    const float plain = foundationTop({}, nullptr);
+    const float notched = foundationTop({"--safe-area", "0,192,0,0"}, &banner);
+    ASSERT_FALSE(banner.empty());
+    EXPECT_NEAR(banner.front().get<double>(), 0.1, 1e-6) << "192 of 1920 pixels";
+    EXPECT_LT(notched, plain - 0.1f) << "the top row moved down";
 }
 
 } // namespace
