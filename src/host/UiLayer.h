@@ -37,6 +37,9 @@ struct UiDrawCommand
     Color tint{}; // multiplied with the picture or the white text; tint.a is the opacity
     std::string pictureId;
     bool sliced = false;
+    // Pixels per UI unit at this picture (the canvas scale times the widget's own scale), so the art draws
+    // radii and strokes given in UI units the same on every screen.
+    float pixelsPerUnit = 1;
     std::string text; // one line
     float fontPixels = 0;
     bool bold = false;

@@ -580,6 +580,7 @@ struct Emitter
         c.pictureId = picture;
         c.sliced = sliced;
         c.tint = colour;
+        c.pixelsPerUnit = ppu * (w.worldRect.width / std::max(0.001f, w.localRect.width));
         Push(std::move(c), w);
     }
 

@@ -66,7 +66,7 @@ const std::vector<CommandShape>& Shapes()
         {"ui", R"({"cmd":"ui","click":"AlertWindow/Panel/Buttons/Ok"})",
          "taps a control's centre through the hit test; refused when hidden, covered or not interactable"},
         {"ui", R"({"cmd":"ui","back":true})", "presses the back key"},
-        {"ui", R"({"cmd":"ui","drag":{"path":"RulesWindow/Panel/Scroll","dx":0,"dy":-300}})",
+        {"ui", R"({"cmd":"ui","drag":{"path":"AlertWindow/Panel/Body","dx":0,"dy":-300}})",
          "drags from a control's centre by screen points (y down)"},
         {"help", R"({"cmd":"help"})", "this list"},
     };
