@@ -82,6 +82,17 @@ TEST_F(CliTest, UiClickGoesThroughTheHitTestAndRefusalsNameTheReason)
     EXPECT_EQ(Stack(Ok({{"cmd", "ui"}})), std::vector<std::string>{"HudWindow"}) << "the back key closes the alert";
 }
 
+TEST_F(CliTest, UiOpenReachesAWindowByNameAndAnUnknownNameListsTheWindows)
+{
+    Start();
+    Ok({{"cmd", "settle"}});
+    EXPECT_EQ(Stack(Ok({{"cmd", "ui"}, {"open", "AlertWindow"}})), (std::vector<std::string>{"HudWindow", "AlertWindow"}));
+    const Json answer = Send({{"cmd", "ui"}, {"open", "Nope"}});
+    EXPECT_EQ(answer["ok"], false);
+    EXPECT_EQ(answer["error"], "\"open\" names a window: HudWindow, AlertWindow");
+    EXPECT_EQ(Send({{"cmd", "ui"}, {"open", "AlertWindow"}, {"back", true}})["ok"], false);
+}
+
 TEST_F(CliTest, UiDragAndMalformedUiCommands)
 {
     Start();

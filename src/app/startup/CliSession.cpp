@@ -68,6 +68,7 @@ const std::vector<CommandShape>& Shapes()
         {"ui", R"({"cmd":"ui","back":true})", "presses the back key"},
         {"ui", R"({"cmd":"ui","drag":{"path":"AlertWindow/Panel/Body","dx":0,"dy":-300}})",
          "drags from a control's centre by screen points (y down)"},
+        {"ui", R"({"cmd":"ui","open":"AlertWindow"})", "opens a window by name, as the game's buttons would"},
         {"help", R"({"cmd":"help"})", "this list"},
     };
     return shapes;

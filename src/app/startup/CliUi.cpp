@@ -62,8 +62,24 @@ Json CliSession::UiState() const
 Json CliSession::Ui(const Json& command)
 {
     const bool click = command.contains("click"), back = command.contains("back"), drag = command.contains("drag");
-    if (int(click) + int(back) + int(drag) > 1)
-        return Error("ui takes one of \"click\", \"back\" or \"drag\"");
+    const bool open = command.contains("open");
+    if (int(click) + int(back) + int(drag) + int(open) > 1)
+        return Error("ui takes one of \"click\", \"back\", \"drag\" or \"open\"");
+    if (open) {
+        // Reaches a window before any button of the game leads to it, so each window can be checked alone.
+        Tindra::UI::UIManagerNew& windows = _app->Game()->Windows();
+        const Json& name = command["open"];
+        Tindra::UI::UIWindow* window = name.is_string() ? windows.FindWindow(name.get<std::string>()) : nullptr;
+        if (!window) {
+            std::string names;
+            for (const Tindra::UI::UIWindow* w : windows.Windows())
+                names += (names.empty() ? "" : ", ") + w->Name();
+            return Error("\"open\" names a window: " + names);
+        }
+        windows.OpenWindow(*window);
+        ApplyPointer();
+        return UiState();
+    }
     if (back) {
         if (command["back"] != true)
             return Error("\"back\" is true");
