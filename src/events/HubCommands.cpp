@@ -61,7 +61,8 @@ struct Parsed
                 value = E(int32_t(wide));
         }
         if (!value)
-            error = "argument " + std::to_string(k) + " is not a value of its enumeration";
+            error = "argument " + std::to_string(k) + " is not a value of its enumeration (valid: " +
+                    EnumNameList<E>() + ")";
         return value;
     }
     std::optional<std::vector<std::any>> Array(size_t k)

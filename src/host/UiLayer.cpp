@@ -11,8 +11,8 @@ namespace {
 bool Same(const UiDrawCommand& a, const UiDrawCommand& b)
 {
     return a.kind == b.kind && a.rect == b.rect && a.clip == b.clip && a.clipped == b.clipped && a.tint == b.tint &&
-           a.pictureId == b.pictureId && a.sliced == b.sliced && a.text == b.text && a.fontPixels == b.fontPixels &&
-           a.bold == b.bold && a.align == b.align;
+           a.pictureId == b.pictureId && a.sliced == b.sliced && a.pixelsPerUnit == b.pixelsPerUnit &&
+           a.text == b.text && a.fontPixels == b.fontPixels && a.bold == b.bold && a.align == b.align;
 }
 
 const ITextMetrics* installedMetrics = nullptr;
@@ -30,8 +30,8 @@ float UiLayer::ScaleFactorFor(int widthPixels, int heightPixels)
 
 void UiLayer::SetCommands(std::vector<UiDrawCommand> commands)
 {
-    const bool same = commands.size() == _commands.size() &&
-                      std::equal(commands.begin(), commands.end(), _commands.begin(), Same);
+    const bool same =
+        commands.size() == _commands.size() && std::equal(commands.begin(), commands.end(), _commands.begin(), Same);
     if (same)
         return;
     _commands = std::move(commands);

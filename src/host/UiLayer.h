@@ -31,13 +31,16 @@ enum class UiTextAlign
 struct UiDrawCommand
 {
     UiDrawKind kind = UiDrawKind::Image;
-    Rect rect;          // screen pixels, x/y of the top-left corner
-    Rect clip;          // screen pixels, top-left; meaningful when clipped
+    Rect rect; // screen pixels, x/y of the top-left corner
+    Rect clip; // screen pixels, top-left; meaningful when clipped
     bool clipped = false;
-    Color tint{};       // multiplied with the picture or the white text; tint.a is the opacity
+    Color tint{}; // multiplied with the picture or the white text; tint.a is the opacity
     std::string pictureId;
     bool sliced = false;
-    std::string text;   // one line
+    // Pixels per UI unit at this picture (the canvas scale times the widget's own scale), so the art draws
+    // radii and strokes given in UI units the same on every screen.
+    float pixelsPerUnit = 1;
+    std::string text; // one line
     float fontPixels = 0;
     bool bold = false;
     UiTextAlign align = UiTextAlign::Center;
@@ -91,7 +94,7 @@ class HeadlessTextMetrics final : public ITextMetrics
 class TextMetrics
 {
   public:
-    static const ITextMetrics& Get(); // the installed metrics, else the headless ones
+    static const ITextMetrics& Get();                 // the installed metrics, else the headless ones
     static void Install(const ITextMetrics* metrics); // not owned; null restores the headless ones
 };
 

@@ -73,7 +73,7 @@ template <class E> Entry EnumEntry(const char* key, E (*get)(), void (*set)(E))
                          IsDefined(E(int32_t(v.get<int64_t>()))))
                     value = E(int32_t(v.get<int64_t>()));
                 if (!value)
-                    return "expects a name or number of its enumeration";
+                    return "expects a name or number of its enumeration (valid: " + EnumNameList<E>() + ")";
                 set(*value);
                 return {};
             }};

@@ -42,10 +42,31 @@ class Reader
     {
         if (!j.is_object())
             throw LayoutError(path + ": an element is a JSON object");
-        static const std::set<std::string> known = {
-            "name", "kind", "active", "anchorMin", "anchorMax", "pivot", "pos", "size", "offsetMin", "offsetMax",
-            "stretch", "scale", "image", "text", "button", "toggle", "scroll", "layout", "element", "fit", "group",
-            "contentAnchor", "inRightUseOnlyMax", "heightWithContent", "children"};
+        static const std::set<std::string> known = {"name",
+                                                    "kind",
+                                                    "active",
+                                                    "anchorMin",
+                                                    "anchorMax",
+                                                    "pivot",
+                                                    "pos",
+                                                    "size",
+                                                    "offsetMin",
+                                                    "offsetMax",
+                                                    "stretch",
+                                                    "scale",
+                                                    "image",
+                                                    "text",
+                                                    "button",
+                                                    "toggle",
+                                                    "scroll",
+                                                    "layout",
+                                                    "element",
+                                                    "fit",
+                                                    "group",
+                                                    "contentAnchor",
+                                                    "inRightUseOnlyMax",
+                                                    "heightWithContent",
+                                                    "children"};
         const std::string name = String(j, "name", path, "");
         if (name.empty() || name.find('/') != std::string::npos)
             throw LayoutError(path + ": every element needs a \"name\" without '/'");
@@ -81,8 +102,9 @@ class Reader
             ImagePart img;
             img.picture = String(*p, "picture", here + ".image", img.picture);
             img.color = ColorOf(*p, "color", here + ".image", img.color);
-            img.sliced = Bool(*p, "sliced", here + ".image", img.picture != "ui/white" && img.picture.rfind("ui/icon", 0) != 0 &&
-                                                                  img.picture != "ui/circle");
+            img.sliced =
+                Bool(*p, "sliced", here + ".image",
+                     img.picture != "ui/white" && img.picture.rfind("ui/icon", 0) != 0 && img.picture != "ui/circle");
             img.raycast = Bool(*p, "raycast", here + ".image", false);
             w->image = img;
         }
@@ -166,7 +188,8 @@ class Reader
                 const Json& pad = (*p)["padding"];
                 if (pad.is_number()) {
                     g.paddingLeft = g.paddingRight = g.paddingTop = g.paddingBottom = pad.get<float>();
-                } else if (pad.is_array() && pad.size() == 4 && std::all_of(pad.begin(), pad.end(), [](const Json& v) { return v.is_number(); })) {
+                } else if (pad.is_array() && pad.size() == 4 &&
+                           std::all_of(pad.begin(), pad.end(), [](const Json& v) { return v.is_number(); })) {
                     g.paddingLeft = pad[0], g.paddingRight = pad[1], g.paddingTop = pad[2], g.paddingBottom = pad[3];
                 } else {
                     throw LayoutError(at + ".padding: a number or [left, right, top, bottom]");
@@ -208,9 +231,9 @@ class Reader
         if (j.contains("contentAnchor")) {
             const std::string a = String(j, "contentAnchor", here, "");
             static const std::map<std::string, ContentAnchor> anchors = {{"Top", ContentAnchor::Top},
-                                                                          {"Bottom", ContentAnchor::Bottom},
-                                                                          {"Left", ContentAnchor::Left},
-                                                                          {"Right", ContentAnchor::Right}};
+                                                                         {"Bottom", ContentAnchor::Bottom},
+                                                                         {"Left", ContentAnchor::Left},
+                                                                         {"Right", ContentAnchor::Right}};
             const auto it = anchors.find(a);
             if (it == anchors.end())
                 throw LayoutError(here + ".contentAnchor: \"" + a + "\" is not one of Top, Bottom, Left, Right");
@@ -350,7 +373,8 @@ std::optional<Theme> Theme::Load(const std::filesystem::path& file, std::string*
     }
     if (j->contains("fonts")) {
         const Json& fonts = (*j)["fonts"];
-        if (!fonts.is_object() || !fonts.value("regular", Json()).is_string() || !fonts.value("bold", Json()).is_string()) {
+        if (!fonts.is_object() || !fonts.value("regular", Json()).is_string() ||
+            !fonts.value("bold", Json()).is_string()) {
             if (error)
                 *error = name + ": fonts: {\"regular\": file, \"bold\": file}";
             return std::nullopt;

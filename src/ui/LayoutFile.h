@@ -52,9 +52,9 @@ struct WindowSettings
     Color fadeColor{0, 0, 0, 1};
     float fadeAlpha = 0.75f; // the backdrop's alpha when shown
     WindowVariant variant = WindowVariant::Plain;
-    std::string panel;        // path of the inner panel that scaled and compressed windows resize
+    std::string panel; // path of the inner panel that scaled and compressed windows resize
     float offsetPercent = 0.03f, landscapeOffsetPercent = 0.15f; // scaled
-    float offset = 40.f;                                          // compressed
+    float offset = 40.f;                                         // compressed
 };
 
 struct WindowLayout

@@ -21,11 +21,13 @@ class UIEventSystem
     static void UpdateScrolls(Widget& root, float deltaSeconds);
 
     Widget* Captured() const { return _captured; }
+    // The element that takes a press landing on `target`: itself or its nearest ancestor with a button,
+    // toggle, scroll view or tap handler; null when none does.
+    static Widget* HandlerOf(Widget* target);
     // Forget the capture (the captured window closed, the tree was rebuilt).
     void Cancel();
 
   private:
-    static Widget* HandlerOf(Widget* target);
     static Widget* ScrollAround(Widget* from);
     void Release(Widget& root, Vec2 pointer);
 

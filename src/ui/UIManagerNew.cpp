@@ -83,7 +83,8 @@ void UIManagerNew::Init()
             continue;
         // Keyed by the window's name, which is its class's name (and its layout file's): a second window of
         // one name is a scene error and stays unregistered.
-        if (std::any_of(seen.begin(), seen.end(), [window](const UIWindow* w) { return w->Name() == window->Name(); })) {
+        if (std::any_of(seen.begin(), seen.end(),
+                        [window](const UIWindow* w) { return w->Name() == window->Name(); })) {
             Host::Log::Error("window \"" + window->Name() + "\": a second window of that name; it is not registered");
             continue;
         }

@@ -95,9 +95,9 @@ class UIManagerNew : public Host::IFrameComponent
     std::function<void()> OnEscape; // the back key with a window on top that is not escapable
 
     // --- per frame ---
-    void Update() override;   // phase 3: the back key, then the UI's pointer events
-    void HandleBackKey();      // what the back key does (also the CLI's "back")
-    void LayoutAndDraw();      // phase 6: orientation check, layout, draw commands
+    void Update() override; // phase 3: the back key, then the UI's pointer events
+    void HandleBackKey();   // what the back key does (also the CLI's "back")
+    void LayoutAndDraw();   // phase 6: orientation check, layout, draw commands
     // Canvas units from screen pixels (origin bottom-left) and back.
     Vec2 ToCanvas(Vec2 pixels) const { return pixels * (1.f / _canvasScale); }
     Vec2 ToPixels(Vec2 units) const { return units * _canvasScale; }

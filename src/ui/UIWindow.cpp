@@ -212,7 +212,8 @@ void UIWindow::ShowTreeFor(Orientation orientation)
 void UIWindow::SetActive(bool active)
 {
     _root->active = active;
-    if (_manager && !active && _manager->Events().Captured() && _manager->WindowOf(_manager->Events().Captured()) == this)
+    if (_manager && !active && _manager->Events().Captured() &&
+        _manager->WindowOf(_manager->Events().Captured()) == this)
         _manager->Events().Cancel();
 }
 
@@ -255,7 +256,8 @@ void UIWindow::Place(bool keepPosition)
     if (keepPosition || _showTweener.IsActive() || _hideTweener.IsActive())
         _root->rt.anchoredPosition = position;
     else
-        _root->rt.anchoredPosition = (_isOpened || _settings.ignoreBanner) ? Vec2{} : OffScreen(_settings.edge, _screenSize);
+        _root->rt.anchoredPosition =
+            (_isOpened || _settings.ignoreBanner) ? Vec2{} : OffScreen(_settings.edge, _screenSize);
     MoveBannerPlaceholder();
     AfterPlacement();
 }
@@ -304,19 +306,19 @@ void UIWindow::Open(const std::function<void()>& done)
     Place(true); // the slide starts where the window waits
     Widget* root = _root.get();
     const Vec2 from = root->rt.anchoredPosition;
-    _showTweener = Host::Tweens::Value(0, 1, WindowSeconds,
-                                       [root, from](float t) { root->rt.anchoredPosition = from * (1 - t); })
-                       .SetEase(Host::Ease::OutQuad)
-                       .SetUnscaled()
-                       .OnComplete([this] {
-                           _root->rt.anchoredPosition = {};
-                           if (_fade && !_fadeSubscription)
-                               _fadeSubscription = _fade->AddOnClick([this] { HandleFadeClicked(); });
-                           auto action = std::move(_doneShowAction);
-                           _doneShowAction = nullptr;
-                           if (action)
-                               action();
-                       });
+    _showTweener =
+        Host::Tweens::Value(0, 1, WindowSeconds, [root, from](float t) { root->rt.anchoredPosition = from * (1 - t); })
+            .SetEase(Host::Ease::OutQuad)
+            .SetUnscaled()
+            .OnComplete([this] {
+                _root->rt.anchoredPosition = {};
+                if (_fade && !_fadeSubscription)
+                    _fadeSubscription = _fade->AddOnClick([this] { HandleFadeClicked(); });
+                auto action = std::move(_doneShowAction);
+                _doneShowAction = nullptr;
+                if (action)
+                    action();
+            });
 }
 
 void UIWindow::Close(const std::function<void()>& done)
@@ -335,19 +337,18 @@ void UIWindow::Close(const std::function<void()>& done)
     _doneHideAction = done;
     Widget* root = _root.get();
     const Vec2 from = root->rt.anchoredPosition;
-    _hideTweener = Host::Tweens::Value(0, 1, WindowSeconds,
-                                       [root, from, target](float t) {
-                                           root->rt.anchoredPosition = from + (target - from) * t;
-                                       })
-                       .SetEase(Host::Ease::InQuad)
-                       .SetUnscaled()
-                       .OnComplete([this] {
-                           _isOpened = false;
-                           auto action = std::move(_doneHideAction);
-                           _doneHideAction = nullptr;
-                           if (action)
-                               action();
-                       });
+    _hideTweener =
+        Host::Tweens::Value(0, 1, WindowSeconds,
+                            [root, from, target](float t) { root->rt.anchoredPosition = from + (target - from) * t; })
+            .SetEase(Host::Ease::InQuad)
+            .SetUnscaled()
+            .OnComplete([this] {
+                _isOpened = false;
+                auto action = std::move(_doneHideAction);
+                _doneHideAction = nullptr;
+                if (action)
+                    action();
+            });
 }
 
 void UIWindow::HandleFadeClicked()

@@ -327,7 +327,8 @@ float UILayout::PreferredWidth(const Widget& w, float ppu)
                 const float cw = PreferredWidth(*c, ppu);
                 sum += cw, widest = std::max(widest, cw), ++n;
             }
-        const float inner = g.direction == LayoutDirection::Horizontal ? sum + g.spacing * float(std::max(0, n - 1)) : widest;
+        const float inner =
+            g.direction == LayoutDirection::Horizontal ? sum + g.spacing * float(std::max(0, n - 1)) : widest;
         pref = g.paddingLeft + g.paddingRight + inner;
     } else if (w.text) {
         float widest = 0;
@@ -369,12 +370,13 @@ float UILayout::PreferredHeight(const Widget& w, float width, float ppu)
                 const float ch = g.controlHeight ? PreferredHeight(*c, cw, ppu) : c->rt.sizeDelta.y;
                 sum += ch, tallest = std::max(tallest, ch), ++n;
             }
-        const float content = g.direction == LayoutDirection::Vertical ? sum + g.spacing * float(std::max(0, n - 1)) : tallest;
+        const float content =
+            g.direction == LayoutDirection::Vertical ? sum + g.spacing * float(std::max(0, n - 1)) : tallest;
         pref = g.paddingTop + g.paddingBottom + content;
     } else if (w.text) {
         const float size = TextSizeCap(*w.text);
         const auto lines = w.text->overflow == TextOverflow::Wrap ? Wrap(w.text->text, size, w.text->bold, width, ppu)
-                                                                   : std::vector<std::string>{w.text->text};
+                                                                  : std::vector<std::string>{w.text->text};
         pref = std::ceil(Host::TextMetrics::Get().LineHeight(size * ppu, w.text->bold) / ppu * float(lines.size()));
     } else {
         pref = w.rt.sizeDelta.y;
@@ -404,18 +406,20 @@ void LayoutChildrenOfGroup(Widget& w, const Rect& r, float ppu)
     for (size_t i = 0; i < kids.size(); ++i) {
         Widget& c = *kids[i];
         if (vertical) {
-            across[i] = g.controlWidth ? (g.expandWidth ? inner.width : std::min(inner.width, UILayout::PreferredWidth(c, ppu)))
-                                       : c.rt.sizeDelta.x;
+            across[i] = g.controlWidth
+                            ? (g.expandWidth ? inner.width : std::min(inner.width, UILayout::PreferredWidth(c, ppu)))
+                            : c.rt.sizeDelta.x;
             along[i] = g.controlHeight ? UILayout::PreferredHeight(c, across[i], ppu) : c.rt.sizeDelta.y;
             flex[i] = c.layoutElement && c.layoutElement->flexibleHeight > 0 ? c.layoutElement->flexibleHeight
-                                                                              : (g.expandHeight ? 1.f : 0.f);
+                                                                             : (g.expandHeight ? 1.f : 0.f);
         } else {
             along[i] = g.controlWidth ? UILayout::PreferredWidth(c, ppu) : c.rt.sizeDelta.x;
-            across[i] = g.controlHeight ? (g.expandHeight ? inner.height
-                                                          : std::min(inner.height, UILayout::PreferredHeight(c, along[i], ppu)))
-                                        : c.rt.sizeDelta.y;
+            across[i] = g.controlHeight
+                            ? (g.expandHeight ? inner.height
+                                              : std::min(inner.height, UILayout::PreferredHeight(c, along[i], ppu)))
+                            : c.rt.sizeDelta.y;
             flex[i] = c.layoutElement && c.layoutElement->flexibleWidth > 0 ? c.layoutElement->flexibleWidth
-                                                                             : (g.expandWidth ? 1.f : 0.f);
+                                                                            : (g.expandWidth ? 1.f : 0.f);
         }
         total += along[i];
         flexTotal += flex[i];
@@ -426,11 +430,12 @@ void LayoutChildrenOfGroup(Widget& w, const Rect& r, float ppu)
     if (space > 0 && flexTotal > 0 && controls)
         for (size_t i = 0; i < kids.size(); ++i)
             along[i] += space * flex[i] / flexTotal;
-    const float used = std::min(vertical ? inner.height : inner.width,
-                                total + (space > 0 && flexTotal > 0 && controls ? space : 0));
+    const float used =
+        std::min(vertical ? inner.height : inner.width, total + (space > 0 && flexTotal > 0 && controls ? space : 0));
     const float free = (vertical ? inner.height : inner.width) - used;
     // Main axis: from the top (vertical) or the left (horizontal), the free space split by the alignment.
-    float cursor = vertical ? inner.y + inner.height - free * (1 - g.childAlignment.y) : inner.x + free * g.childAlignment.x;
+    float cursor =
+        vertical ? inner.y + inner.height - free * (1 - g.childAlignment.y) : inner.x + free * g.childAlignment.x;
     if (total > (vertical ? inner.height : inner.width))
         cursor = vertical ? inner.y + inner.height : inner.x; // overflowing: start at the leading edge
     for (size_t i = 0; i < kids.size(); ++i) {
@@ -575,6 +580,7 @@ struct Emitter
         c.pictureId = picture;
         c.sliced = sliced;
         c.tint = colour;
+        c.pixelsPerUnit = ppu * (w.worldRect.width / std::max(0.001f, w.localRect.width));
         Push(std::move(c), w);
     }
 
@@ -589,9 +595,9 @@ struct Emitter
         if (w.button) {
             const ButtonPart& b = *w.button;
             const Color state = !w.EffectiveInteractable() ? b.tints.disabled
-                                : b.pressed              ? b.tints.pressed
-                                : b.hovered              ? b.tints.highlighted
-                                                         : b.tints.normal;
+                                : b.pressed                ? b.tints.pressed
+                                : b.hovered                ? b.tints.highlighted
+                                                           : b.tints.normal;
             tint = Multiply(tint, state);
         }
         const bool ownTint = w.button && !w.button->tintChildren;
@@ -668,7 +674,8 @@ struct Emitter
         const float t = range > 0 ? std::clamp((s.offset.y - s.minOffset.y) / range, 0.f, 1.f) : 0.f;
         const float barH = std::max(24.f, view * view / content);
         const float barW = 8.f;
-        const Rect bar{w.worldRect.x + w.worldRect.width - barW - 4, w.worldRect.y + (view - barH) * (1 - t), barW, barH};
+        const Rect bar{w.worldRect.x + w.worldRect.width - barW - 4, w.worldRect.y + (view - barH) * (1 - t), barW,
+                       barH};
         Color c = s.scrollbarColor;
         c.a *= alpha;
         Image(w, bar, "ui/scrollbar", true, c);

@@ -36,7 +36,10 @@ struct RectTransform
     Vec2 sizeDelta{100, 100};
     Vec2 scale{1, 1};
 
-    Vec2 OffsetMin() const { return {anchoredPosition.x - sizeDelta.x * pivot.x, anchoredPosition.y - sizeDelta.y * pivot.y}; }
+    Vec2 OffsetMin() const
+    {
+        return {anchoredPosition.x - sizeDelta.x * pivot.x, anchoredPosition.y - sizeDelta.y * pivot.y};
+    }
     Vec2 OffsetMax() const
     {
         return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x), anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
@@ -52,7 +55,7 @@ struct RectTransform
 
 enum class WidgetKind
 {
-    Panel,  // a container, with or without a background image
+    Panel, // a container, with or without a background image
     Image,
     Label,
     Button,
@@ -115,7 +118,7 @@ struct TogglePart
 {
     bool on = false;
     bool interactable = true;
-    std::string group; // toggles of one group in one window: switching one on switches the others off
+    std::string group;          // toggles of one group in one window: switching one on switches the others off
     bool allowSwitchOff = true; // in a group: whether tapping the one that is on switches it off
     Color onColor{};
     Color offColor{};
@@ -158,7 +161,7 @@ struct LayoutGroupPart
     LayoutDirection direction = LayoutDirection::Vertical;
     float paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;
     float spacing = 0;
-    Vec2 childAlignment{0.5f, 1.f}; // where the children sit in the free space (x 0 left, y 1 top)
+    Vec2 childAlignment{0.5f, 1.f};                 // where the children sit in the free space (x 0 left, y 1 top)
     bool controlWidth = true, controlHeight = true; // set the children's size from their preferred size
     bool expandWidth = true, expandHeight = false;  // share the free space among flexible children
 };
@@ -246,7 +249,7 @@ class Widget
     Rect worldRect;
     Rect clip;
     bool clipped = false;
-    Rect localRect; // in the parent's unscaled space
+    Rect localRect;                 // in the parent's unscaled space
     std::optional<Rect> drivenRect; // set by the parent's layout group for this pass
 
     void ForEach(const std::function<void(Widget&)>& visit); // pre-order, this included
@@ -274,7 +277,8 @@ class UILayout
     // last is ellipsised. Results go into the part.
     static void FitText(TextPart& text, float boxWidth, float boxHeight, float pixelsPerUnit);
     // The lines of a text wrapped at a width (UI units) at a size; explicit line breaks are kept.
-    static std::vector<std::string> Wrap(const std::string& text, float size, bool bold, float width, float pixelsPerUnit);
+    static std::vector<std::string> Wrap(const std::string& text, float size, bool bold, float width,
+                                         float pixelsPerUnit);
     static float LineWidth(const std::string& line, float size, bool bold, float pixelsPerUnit);
 
     // Draw commands for the tree, in screen pixels from the top-left of a screen `screenHeightPixels` tall.

@@ -10,7 +10,7 @@
 namespace Tindra::UI {
 
 namespace {
-constexpr float FadeSeconds = 0.35f;   // the backdrop
+constexpr float FadeSeconds = 0.35f;    // the backdrop
 constexpr float ElementSeconds = 0.25f; // UIElement's fades and moves
 } // namespace
 
@@ -211,7 +211,8 @@ float UIMinTextSize::GetTextHeight(size_t index) const
 void UIVersionLabel::Apply(Widget& label, const std::string& pattern, const std::string& version, int build)
 {
     if (label.text)
-        label.text->text = Host::Localization::FormatNamed(pattern, {{"VERSION", version}, {"BUILD", std::to_string(build)}});
+        label.text->text =
+            Host::Localization::FormatNamed(pattern, {{"VERSION", version}, {"BUILD", std::to_string(build)}});
 }
 
 // --- the content area's followers ----------------------------------------------------------------------

@@ -340,7 +340,8 @@ const BadLine BadLines[] = {
     BadLine{"{\"cmd\":\"advance\"}", "\"seconds\""},
     BadLine{"{\"cmd\":\"advance\",\"seconds\":-1}", "\"seconds\""},
     BadLine{"{\"cmd\":\"advance\",\"seconds\":601}", "\"seconds\""},
-    BadLine{"{\"cmd\":\"ui\"}", "unknown command \"ui\""}};
+    BadLine{"{\"cmd\":\"ui\",\"click\":\"Ok\"}", "Window/Path"},
+    BadLine{"{\"cmd\":\"ui\",\"click\":\"AlertWindow/Panel/Buttons/Ok\"}", "not open"}};
 
 TEST_F(CliTest, EveryUnusableLineAnswersAnErrorAndTheSessionCarriesOn)
 {

@@ -13,7 +13,11 @@
 #include "spider/ui/HeadlessHud.h"
 #include "ui/UIManagerNew.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <functional>
+#include <fstream>
 #include <thread>
 
 namespace Tindra::Spider::Testing {
@@ -186,7 +190,9 @@ INSTANTIATE_TEST_SUITE_P(Assets, MissingAssetTest,
                                            MissingAsset{"designer/ostrel_config.json"},
                                            MissingAsset{"designer/app_review_config.json"},
                                            MissingAsset{"designer/win_animations.json"},
-                                           MissingAsset{"designer/effects.json"}));
+                                           MissingAsset{"designer/effects.json"},
+                                           MissingAsset{"designer/ui-theme.json"},
+                                           MissingAsset{"designer/windows/AlertWindow.json"}));
 
 TEST_F(AppTest, AMalformedEffectsFileQuitsNamingTheFileAndTheBadValue)
 {
@@ -203,6 +209,51 @@ TEST_F(AppTest, AMalformedEffectsFileQuitsNamingTheFileAndTheBadValue)
     EXPECT_NE(reason.find("suitEffect.emitters: missing"), std::string::npos) << reason;
     EXPECT_EQ(app->ActiveSceneIndex(), 0) << "no half-built game scene";
 }
+
+struct BrokenLayout
+{
+    const char* name;
+    std::function<void(nlohmann::json&)> breakIt;
+    std::function<bool(std::string_view)> knownPicture;
+    const char* reason;
+};
+
+class BrokenLayoutTest : public AppTest, public ::testing::WithParamInterface<BrokenLayout>
+{
+};
+
+// A layout that cannot be built stops the launch before any window exists, naming the file and the element.
+TEST_P(BrokenLayoutTest, QuitsNamingTheFileAndTheElement)
+{
+    const std::filesystem::path assets = folder / "assets";
+    std::filesystem::copy(SPIDER_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
+    const std::filesystem::path file = assets / "designer" / "windows" / "AlertWindow.json";
+    nlohmann::json layout = nlohmann::json::parse(std::ifstream(file));
+    GetParam().breakIt(layout);
+    std::ofstream(file) << layout.dump();
+    options.assetsFolder = assets;
+    options.knownPicture = GetParam().knownPicture;
+    Launch();
+
+    Common::WorkerTasks::JoinAll();
+    Host::HeadlessBackend::StepFrames(1);
+    ASSERT_TRUE(Host::FrameLoop::QuitRequestedByGame());
+    EXPECT_NE(Host::FrameLoop::QuitReason().find(GetParam().reason), std::string::npos) << Host::FrameLoop::QuitReason();
+    EXPECT_EQ(Common::Communicator::Instance(), nullptr) << "nothing else starts";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Assets, BrokenLayoutTest,
+    ::testing::Values(
+        BrokenLayout{"UnknownKind",
+                     [](nlohmann::json& j) { j["portrait"]["children"][0]["children"][3]["children"][1]["kind"] = "buton"; },
+                     {}, "unusable assets: AlertWindow.json: portrait/Content/Panel/Buttons/Ok: unknown kind \"buton\""},
+        BrokenLayout{"WrongWindowName", [](nlohmann::json& j) { j["window"] = "Alert"; }, {},
+                     "AlertWindow.json: window: \"Alert\" is not \"AlertWindow\""},
+        BrokenLayout{"UnknownPicture", [](nlohmann::json&) {},
+                     [](std::string_view id) { return id != "ui/icon/info"; },
+                     "AlertWindow.json: portrait/Content/Panel/Icon: unknown picture \"ui/icon/info\""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppTest, RefusedSdkConfigurationLeavesTheServicesUnstarted)
 {

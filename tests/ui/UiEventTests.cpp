@@ -140,7 +140,9 @@ TEST(UIToggleEvents, GroupKeepsOneOnAndReportsBothChanges)
     UILayout::Run(*root, Canvas, 1.f);
     std::vector<std::string> changes;
     for (const char* name : {"A", "B", "Solo"})
-        root->Find(name)->toggle->onChanged = [&changes, name](bool on) { changes.push_back(std::string(name) + (on ? "+" : "-")); };
+        root->Find(name)->toggle->onChanged = [&changes, name](bool on) {
+            changes.push_back(std::string(name) + (on ? "+" : "-"));
+        };
     Finger f{*root};
 
     f.Tap({250, 50});
@@ -164,7 +166,8 @@ std::unique_ptr<Widget> ListTree(const std::string& scrollOptions = "{}")
     auto root = ParseTree(R"({"name":"Root","stretch":true,"children":[
         {"name":"Below","kind":"button","anchorMin":[0,0],"anchorMax":[0,0],"pivot":[0,0],"size":[200,100],"image":{}},
         {"name":"List","kind":"scroll","anchorMin":[0,0],"anchorMax":[0,0],"pivot":[0,0],"pos":[0,100],"size":[200,300],
-         "scroll":)" + scrollOptions + R"(,"children":[
+         "scroll":)" + scrollOptions +
+                          R"(,"children":[
             {"name":"Rows","anchorMin":[0,1],"anchorMax":[1,1],"pivot":[0.5,1],"size":[0,900],"layout":{},"children":[)" +
                           rows + "]}]}]}");
     UILayout::Run(*root, Canvas, 1.f);

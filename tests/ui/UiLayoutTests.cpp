@@ -45,7 +45,8 @@ TEST_P(RectTransformCases, ResolvesInsideItsParent)
 INSTANTIATE_TEST_SUITE_P(
     UI, RectTransformCases,
     ::testing::Values(
-        RectCase{"CentredFixedSize", Make({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}), {250, 130, 100, 40}},
+        RectCase{
+            "CentredFixedSize", Make({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}), {250, 130, 100, 40}},
         RectCase{"BottomLeftPivotMoved", Make({0, 0}, {0, 0}, {0, 0}, {10, 20}, {50, 30}), {110, 70, 50, 30}},
         RectCase{"TopRightCorner", Make({1, 1}, {1, 1}, {1, 1}, {-5, -5}, {60, 20}), {435, 225, 60, 20}},
         RectCase{"StretchedWithInset", Make({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -10}), {110, 55, 380, 190}},
@@ -94,16 +95,28 @@ TEST_P(BestFitCases, FitsTheLargestSizeThatHolds)
 
 INSTANTIATE_TEST_SUITE_P(
     UI, BestFitCases,
-    ::testing::Values(
-        FitCase{"RoomyBoxKeepsTheMaximum", "Hello world", 300, 60, 10, 40, 40, {"Hello world"}},
-        FitCase{"WrapsBeforeShrinking", "Hello world", 200, 100, 10, 40, 40, {"Hello", "world"}},
-        FitCase{"ShrinksToOneLineWhenTwoAreTooTall", "Hello world", 200, 50, 10, 40, 33, {"Hello world"}},
-        FitCase{"AtTheMinimumCutsWithAnEllipsis", "Hello world", 50, 20, 10, 40, 10, {"Hello\xE2\x80\xA6"}},
-        FitCase{"LongWordEllipsisedAtTheMinimum", "Supercalifragilistic", 100, 100, 10, 40, 10,
-                {"Supercalifragilis\xE2\x80\xA6"}},
-        FitCase{"ExplicitLineBreakKept", "Top\nBottom", 500, 500, 10, 40, 40, {"Top", "Bottom"}},
-        FitCase{"CodePointsNotBytes", "\xC3\x9C\xC3\x9C\xC3\x9C\xC3\x9C", 44, 100, 10, 40, 20,
-                {"\xC3\x9C\xC3\x9C\xC3\x9C\xC3\x9C"}}),
+    ::testing::Values(FitCase{"RoomyBoxKeepsTheMaximum", "Hello world", 300, 60, 10, 40, 40, {"Hello world"}},
+                      FitCase{"WrapsBeforeShrinking", "Hello world", 200, 100, 10, 40, 40, {"Hello", "world"}},
+                      FitCase{"ShrinksToOneLineWhenTwoAreTooTall", "Hello world", 200, 50, 10, 40, 33, {"Hello world"}},
+                      FitCase{
+                          "AtTheMinimumCutsWithAnEllipsis", "Hello world", 50, 20, 10, 40, 10, {"Hello\xE2\x80\xA6"}},
+                      FitCase{"LongWordEllipsisedAtTheMinimum",
+                              "Supercalifragilistic",
+                              100,
+                              100,
+                              10,
+                              40,
+                              10,
+                              {"Supercalifragilis\xE2\x80\xA6"}},
+                      FitCase{"ExplicitLineBreakKept", "Top\nBottom", 500, 500, 10, 40, 40, {"Top", "Bottom"}},
+                      FitCase{"CodePointsNotBytes",
+                              "\xC3\x9C\xC3\x9C\xC3\x9C\xC3\x9C",
+                              44,
+                              100,
+                              10,
+                              40,
+                              20,
+                              {"\xC3\x9C\xC3\x9C\xC3\x9C\xC3\x9C"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UIBestFit, FontSizeIsMeasuredInPixelsOfTheCanvasScale)

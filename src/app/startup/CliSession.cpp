@@ -37,6 +37,44 @@ Json Ok()
     return Json{{"ok", true}};
 }
 
+// Every command with the shape of its line; the README shows the same table.
+struct CommandShape
+{
+    const char* cmd;
+    const char* shape; // a JSON example of the whole line
+    const char* does;
+};
+
+const std::vector<CommandShape>& Shapes()
+{
+    static const std::vector<CommandShape> shapes = {
+        {"state", R"({"cmd":"state"})", "the table: state, counters, piles bottom first, undo/redo, open windows, hint"},
+        {"set", R"({"cmd":"set","key":"TimeMovesOn","value":false})", "writes a setting through its facade"},
+        {"get", R"({"cmd":"get","key":"TimeMovesOn"})", "reads a setting"},
+        {"hub", R"({"cmd":"hub","op":"Play","args":["Random"]})", "raises an event hub operation by name"},
+        {"tap", R"({"cmd":"tap","card":12})", "press and release on a card"},
+        {"tap", R"({"cmd":"tap","pile":{"type":"ExtraDeal","index":0}})", "press and release on a pile"},
+        {"drag", R"({"cmd":"drag","card":12,"to":{"type":"Tableau","index":3}})", "drags a card onto a pile"},
+        {"press", R"({"cmd":"press","x":0.5,"y":-1.0})", "raw pointer down, world units"},
+        {"move", R"({"cmd":"move","x":0.5,"y":-1.0})", "raw pointer move, world units"},
+        {"release", R"({"cmd":"release","x":0.5,"y":-1.0})", "raw pointer up, world units"},
+        {"advance", R"({"cmd":"advance","seconds":1.5})", "runs frames of 1/60 s for that much game time"},
+        {"settle", R"({"cmd":"settle"})", "runs frames until the table is at rest (at most 120 s)"},
+        {"events", R"({"cmd":"events"})", "hub operations since the last call"},
+        {"restart", R"({"cmd":"restart"})", "closes the app as the OS would and launches it again"},
+        {"kill", R"({"cmd":"kill"})", "drops the app without its exit path and launches it again"},
+        {"ui", R"({"cmd":"ui"})", "the window stack, bottom first, with each window's visible controls"},
+        {"ui", R"({"cmd":"ui","click":"AlertWindow/Panel/Buttons/Ok"})",
+         "taps a control's centre through the hit test; refused when hidden, covered or not interactable"},
+        {"ui", R"({"cmd":"ui","back":true})", "presses the back key"},
+        {"ui", R"({"cmd":"ui","drag":{"path":"AlertWindow/Panel/Body","dx":0,"dy":-300}})",
+         "drags from a control's centre by screen points (y down)"},
+        {"ui", R"({"cmd":"ui","open":"AlertWindow"})", "opens a window by name, as the game's buttons would"},
+        {"help", R"({"cmd":"help"})", "this list"},
+    };
+    return shapes;
+}
+
 std::optional<float> ParseFloat(const std::string& text)
 {
     float value = 0;
@@ -306,7 +344,26 @@ Json CliSession::Dispatch(const Json& command)
         return Restart(false);
     if (cmd == "kill")
         return Restart(true);
-    return Error("unknown command \"" + cmd + "\"");
+    if (cmd == "ui")
+        return Ui(command);
+    if (cmd == "help")
+        return Help();
+    std::string names;
+    const char* previous = "";
+    for (const CommandShape& shape : Shapes()) // the shapes of one command stand together
+        if (std::string_view(shape.cmd) != previous)
+            names += (names.empty() ? "" : ", ") + std::string(previous = shape.cmd);
+    return Error("unknown command \"" + cmd + "\" (commands: " + names + ")");
+}
+
+Json CliSession::Help() const
+{
+    Json commands = Json::array();
+    for (const CommandShape& shape : Shapes())
+        commands.push_back(Json{{"cmd", shape.cmd}, {"shape", Json::parse(shape.shape)}, {"does", shape.does}});
+    Json answer = Ok();
+    answer["commands"] = std::move(commands);
+    return answer;
 }
 
 // --- commands ------------------------------------------------------------------------------------------

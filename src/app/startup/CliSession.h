@@ -12,9 +12,11 @@
 //   advance/settle                frames: a given game time, or until the table is at rest (at most 120 s)
 //   events                        hub operations traced since the last call
 //   restart/kill                  relaunch on the same data folder, through the exit path or as a crash
+//   ui                            the window stack and its controls; a tap on a control, the back key, a drag
+//   help                          every command with its argument shape
 //
 // Sections (CliSession.cpp unless noted): options, lifecycle, dispatch, commands; the table's answer and
-// the pointer geometry are in CliTable.cpp. Main thread only; one session per process.
+// the pointer geometry are in CliTable.cpp, the window commands in CliUi.cpp. Main thread only; one session per process.
 #include "app/startup/AppOptions.h"
 #include "host/Math.h"
 #include "host/headless/HeadlessBackend.h"
@@ -33,6 +35,7 @@ namespace Tindra::Common {
 class Card;
 class Deck;
 } // namespace Tindra::Common
+
 
 namespace Tindra::Spider {
 
@@ -103,6 +106,11 @@ class CliSession
     Json Settle();
     Json Events();
     Json Restart(bool crash);
+    Json Help() const;
+
+    // CliUi.cpp
+    Json Ui(const Json& command);
+    Json UiState() const;
 
     // CliTable.cpp
     bool AtRest() const;

@@ -134,7 +134,9 @@ Common::Deck* CliSession::FindPile(const Json& pile, std::string& error) const
     if (type != pile.end() && type->is_string())
         deckType = Common::ParseEnum<Common::DeckType>(type->get<std::string>());
     if (!deckType) {
-        error = "a pile's \"type\" is Dealer, Foundation, Tableau or ExtraDeal";
+        // The Spider table's pile types; the model's others never hold a pile here.
+        error = (type != pile.end() ? type->dump() + " is not a pile \"type\"" : std::string("a pile needs \"type\"")) +
+                " (valid: Dealer, Foundation, Tableau, ExtraDeal)";
         return nullptr;
     }
     int64_t position = 0;

@@ -104,6 +104,8 @@ GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("Ga
     _hubLink = std::make_unique<UI::UIHubLink>(hub);
     _windows = std::make_unique<Tindra::UI::UIManagerNew>(
         std::vector<Tindra::UI::UIWindow*>{_hud.get(), _alert.get()}, _hud.get(), *_hubLink);
+    // The back key over the HUD alone asks whether to quit.
+    _windows->OnEscape = [hud = _hud.get()] { hud->HandleExitClicked(); };
 }
 
 GameScene::~GameScene()

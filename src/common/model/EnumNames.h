@@ -4,6 +4,7 @@
 // NameOf answers an empty view and IsDefined answers false, so callers can fall back instead of crashing.
 #include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace Tindra::Common {
@@ -36,6 +37,15 @@ template <class E> constexpr std::optional<E> ParseEnum(std::string_view name)
         if (entry.Name == name)
             return entry.Value;
     return std::nullopt;
+}
+
+// "A, B, C": every name of the table, for messages that say what would have been accepted.
+template <class E> std::string EnumNameList()
+{
+    std::string list;
+    for (const auto& entry : EnumNames<E>::Table)
+        list += (list.empty() ? "" : ", ") + std::string(entry.Name);
+    return list;
 }
 
 // The number of named values, e.g. 13 ranks and 4 suits.

@@ -143,7 +143,7 @@ SDL_Texture* SceneRenderer::Picture(const std::string& id, int w, int h, float p
     // Sliced frames depend on the pixels per unit (their glow is in world units); others only on size.
     std::string key = id + "@" + std::to_string(w) + "x" + std::to_string(h);
     if (sliced)
-        key.append("@").append(std::to_string(int(std::lround(ppu))));
+        key.append("@").append(std::to_string(int(std::lround(ppu * 100)))); // UI scales lie below 1
     if (auto it = _textures.find(key); it != _textures.end()) {
         it->second.lastUsedFrame = _frame;
         return it->second.texture;
@@ -387,7 +387,7 @@ bool SceneRenderer::DrawUiLayer()
             const int w = std::clamp(int(std::lround(c.rect.width)), 1, 4096);
             const int h = std::clamp(int(std::lround(c.rect.height)), 1, 4096);
             bool standIn = false;
-            SDL_Texture* t = c.pictureId.empty() ? nullptr : Picture(c.pictureId, w, h, 1.f, c.sliced, standIn);
+            SDL_Texture* t = c.pictureId.empty() ? nullptr : Picture(c.pictureId, w, h, c.pixelsPerUnit, c.sliced, standIn);
             complete = complete && !standIn;
             if (!t) {
                 // A picture the art does not paint (yet) still shows its area, so a layout is never invisible.

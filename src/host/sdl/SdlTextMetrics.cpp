@@ -21,7 +21,8 @@ float SdlTextMetrics::LineWidth(std::string_view utf8, float fontPixels, bool bo
 {
     if (utf8.empty())
         return 0;
-    const auto size = _fonts.Measure(bold ? FontCache::Bold : FontCache::Regular, std::string(utf8), Points(fontPixels));
+    const auto size =
+        _fonts.Measure(bold ? FontCache::Bold : FontCache::Regular, std::string(utf8), Points(fontPixels));
     if (size.first <= 0) // no font: fall back to the headless estimate rather than claim it fits anywhere
         return HeadlessTextMetrics().LineWidth(utf8, fontPixels, bold);
     return float(size.first);

@@ -6,6 +6,8 @@
 #include "host/Localization.h"
 #include "spider/HintType.h"
 #include "ui/UIManagerNew.h"
+#include "ui/windows/AlertWindow.h"
+#include "host/FrameLoop.h"
 
 #include <cctype>
 #include <optional>
@@ -55,6 +57,20 @@ void HeadlessHud::HandleOrientationChanged(Tindra::UI::Orientation orientation, 
     UIWindow::HandleOrientationChanged(orientation, screenSize);
     if (Manager() && IsOpened())
         ResizeBannerPlaceholder();
+}
+
+void HeadlessHud::HandleExitClicked()
+{
+    if (_state == Common::GameState::Dealing || !Manager())
+        return;
+    auto* alert = Manager()->GetWindow<Tindra::UI::AlertWindow>();
+    if (!alert)
+        return;
+    alert->Prepare(Host::Localization::Get("QUIT_TITLE"), Host::Localization::Get("QUIT_BODY"), "",
+                   Host::Localization::Get("YES_BUTTON"), Host::Localization::Get("NO_BUTTON"));
+    alert->IsHandleFadeClick = true;
+    alert->OnOkButtonClicked = [] { Host::FrameLoop::RequestQuit("the player left the game"); };
+    Manager()->OpenWindow(*alert);
 }
 
 void HeadlessHud::ResizeBannerPlaceholder()

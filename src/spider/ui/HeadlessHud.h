@@ -29,6 +29,9 @@ class HeadlessHud final : public Tindra::UI::UIWindow, public Common::IHUDHandle
     void Open(const std::function<void()>& done) override;
     void HandleOrientationChanged(Tindra::UI::Orientation orientation, Host::Vec2 screenSize) override;
     bool IsEscapable() const override { return false; }
+    // The quit prompt, which the back key asks for when no window above the HUD takes it: the alert
+    // window asks whether to leave; yes quits the app.
+    void HandleExitClicked();
 
     // --- IHUDHandledEvents ---
     void HandleGameStateChanged(Common::GameState state) override { _state = state; }
