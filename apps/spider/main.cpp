@@ -84,17 +84,6 @@ class FirstDeal final : public Host::IFrameComponent
     const Spider::SpiderApp& _app;
 };
 
-// On a phone an app in the background may be ended without notice: the table is written down first.
-void SaveTable(const Spider::SpiderApp& app)
-{
-    if (!app.IsGameReady())
-        return;
-    Spider::SpiderCardEngine& engine = app.Game()->Engine();
-    // A won game has deleted its saved game on purpose; a deal in progress saves itself when it ends.
-    if (engine.State() == Common::GameState::Playing)
-        engine.SaveGameCardState(false);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,7 +120,7 @@ int main(int argc, char** argv)
     Spider::SpiderApp* running = nullptr;
     options.linkOpener = [&running](const std::string& url) {
         if (running)
-            SaveTable(*running);
+            running->SaveTimePlayed();
         Host::Sdl::SdlBackend::OpenUrl(url);
     };
     options.shareHandler = [](const std::string& text) { Host::Sdl::SdlBackend::SetClipboardText(text); };
@@ -146,11 +135,7 @@ int main(int argc, char** argv)
     Host::Sdl::KeyBindings keys;
     Spider::BindGameShortcuts(keys, game, [&backend] { backend->ToggleFullScreen(); });
     backend->SetKeyHandler([&keys](const Host::Sdl::KeyChord& chord) { keys.Dispatch(chord); });
-    backend->SetBackgroundHandler([&game](bool entering) {
-        if (entering)
-            SaveTable(game);
-        game.OnApplicationPause(entering);
-    });
+    backend->SetBackgroundHandler([&game](bool entering) { game.OnApplicationPause(entering); });
     FirstDeal firstDeal(game);
     std::unique_ptr<Spider::StateDump> dump;
     if (flags.dumpState)

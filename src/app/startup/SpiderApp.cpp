@@ -184,6 +184,9 @@ bool SpiderApp::IsGameReady() const
 
 void SpiderApp::OnApplicationPause(bool paused)
 {
+    // A phone may end an app in the background without notice.
+    if (paused)
+        SaveTimePlayed();
     if (Common::NotificationsManager* notifications = Common::ServiceManager::NotificationsManager())
         notifications->OnApplicationPause(paused);
     if (_game)
@@ -209,10 +212,17 @@ void SpiderApp::TearDown()
     _activationAllowed = false;
 }
 
+void SpiderApp::SaveTimePlayed()
+{
+    if (IsGameReady())
+        _game->Engine().SaveTimePlayed();
+}
+
 void SpiderApp::Quit()
 {
     if (!_launched)
         return;
+    SaveTimePlayed();
     TearDown();
     Host::FrameLoop::ResetAll();
     ClearEngineFlags();
