@@ -1,5 +1,6 @@
 #include "host/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -59,13 +60,21 @@ void Log::Write(LogLevel level, std::string_view message)
     s.counts[static_cast<int>(level)].fetch_add(1, std::memory_order_relaxed);
     std::lock_guard lock(s.mutex);
     s.lastMessage.assign(message);
-    if (s.echo)
-        std::fprintf(stderr, "[spider] %s: %.*s\n", LevelName(level), int(message.size()), message.data());
-    if (s.file.is_open()) {
-        // Flushed per line: the log is most useful right before a crash.
-        s.file << Timestamp() << ' ' << LevelName(level) << ": " << message << '\n';
-        s.file.flush();
+    // Every line of a message carries the prefix: a bare continuation line would read as another
+    // program's output.
+    const std::string stamp = s.file.is_open() ? Timestamp() : std::string();
+    for (size_t start = 0; start == 0 || start < message.size();) {
+        const size_t end = std::min(message.find('\n', start), message.size());
+        const std::string_view line = message.substr(start, end - start);
+        if (s.echo)
+            std::fprintf(stderr, "[spider] %s: %.*s\n", LevelName(level), int(line.size()), line.data());
+        if (s.file.is_open())
+            s.file << stamp << ' ' << LevelName(level) << ": " << line << '\n';
+        start = end + 1;
     }
+    // Flushed per message: the log is most useful right before a crash.
+    if (s.file.is_open())
+        s.file.flush();
 }
 
 void Log::SetFolder(const std::string& folder)
