@@ -101,13 +101,6 @@ int main(int argc, char** argv)
             return 2;
         }
 
-    std::unique_ptr<Host::Sdl::SdlBackend> backend = Host::Sdl::SdlBackend::Create(window.options);
-    if (!backend)
-        return 1;
-    FrameLoop::SetBackend(backend.get());
-    Host::Audio::SetOutput(
-        Host::Sdl::SdlAudioOutput::Create(Host::Sdl::SoundSynth::Load(Host::Sdl::SoundSynth::DefaultPath())));
-
     Spider::AppOptions& options = launch.options;
     if (options.dataFolder.empty())
         options.dataFolder = Host::Sdl::SdlBackend::PrefPath("Tindra", "Spider");
@@ -127,6 +120,18 @@ int main(int argc, char** argv)
     auto app = std::make_unique<Spider::SpiderApp>(std::move(options));
     Spider::SpiderApp& game = *app;
     running = &game;
+    // A --set the settings refuse is a flag error: it is reported before any window opens.
+    if (const std::string error = game.ApplyLaunchSettings(); !error.empty()) {
+        std::fprintf(stderr, "spider: %s\n%s", error.c_str(), Usage);
+        return 2;
+    }
+
+    std::unique_ptr<Host::Sdl::SdlBackend> backend = Host::Sdl::SdlBackend::Create(window.options);
+    if (!backend)
+        return 1;
+    FrameLoop::SetBackend(backend.get());
+    Host::Audio::SetOutput(
+        Host::Sdl::SdlAudioOutput::Create(Host::Sdl::SoundSynth::Load(Host::Sdl::SoundSynth::DefaultPath())));
     if (const std::string error = game.Launch(); !error.empty()) {
         std::fprintf(stderr, "spider: %s\n", error.c_str());
         return 1;

@@ -60,6 +60,19 @@ SpiderApp::~SpiderApp()
     Quit();
 }
 
+std::string SpiderApp::ApplyLaunchSettings()
+{
+    if (_options.settings.empty())
+        return {};
+    Host::SaveFiles::SetDataFolder(_options.dataFolder);
+    for (const auto& [key, value] : _options.settings)
+        if (const std::string error = SetCheckedSetting(key, value); !error.empty())
+            return "--set " + key + ": " + error;
+    // Applied once: a later launch finds them stored.
+    _options.settings.clear();
+    return {};
+}
+
 std::string SpiderApp::Launch()
 {
     if (_launched)
@@ -76,9 +89,8 @@ std::string SpiderApp::Launch()
     if (_options.today)
         Klondike::DailyClock::SetToday(_options.today);
 
-    for (const auto& [key, value] : _options.settings)
-        if (const std::string error = SetCheckedSetting(key, value); !error.empty())
-            return "--set " + key + ": " + error;
+    if (std::string error = ApplyLaunchSettings(); !error.empty())
+        return error;
 
     // A missing layout is the asset check's to report; an unusable one stops the game scene from loading.
     _gameDesign = GameScene::LoadDesign(_options.assetsFolder);

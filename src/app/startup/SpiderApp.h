@@ -32,6 +32,9 @@ class SpiderApp final : public Tindra::UI::ISceneLoader, public Host::RoutineOwn
     SpiderApp(const SpiderApp&) = delete;
     SpiderApp& operator=(const SpiderApp&) = delete;
 
+    // Writes the --set values into the store; empty on success, else why one was refused. Launch does it
+    // when it has not been done, so a program that opens a window first calls it before the window opens.
+    std::string ApplyLaunchSettings();
     // Empty on success, else why the app cannot start (a --set value the settings refuse). Missing or
     // unusable assets are found by the launch itself, which then quits at the end of its frame.
     std::string Launch();
