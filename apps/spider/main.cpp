@@ -84,17 +84,6 @@ class FirstDeal final : public Host::IFrameComponent
     const Spider::SpiderApp& _app;
 };
 
-// On a phone an app in the background may be ended without notice: the table is written down first.
-void SaveTable(const Spider::SpiderApp& app)
-{
-    if (!app.IsGameReady())
-        return;
-    Spider::SpiderCardEngine& engine = app.Game()->Engine();
-    // A won game has deleted its saved game on purpose; a deal in progress saves itself when it ends.
-    if (engine.State() == Common::GameState::Playing)
-        engine.SaveGameCardState(false);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,13 +101,6 @@ int main(int argc, char** argv)
             return 2;
         }
 
-    std::unique_ptr<Host::Sdl::SdlBackend> backend = Host::Sdl::SdlBackend::Create(window.options);
-    if (!backend)
-        return 1;
-    FrameLoop::SetBackend(backend.get());
-    Host::Audio::SetOutput(
-        Host::Sdl::SdlAudioOutput::Create([] { return Art::SoundSynth::Load(Art::SoundSynth::DefaultPath()); }));
-
     Spider::AppOptions& options = launch.options;
     if (options.dataFolder.empty())
         options.dataFolder = Host::Sdl::SdlBackend::PrefPath("Tindra", "Spider");
@@ -131,13 +113,25 @@ int main(int argc, char** argv)
     Spider::SpiderApp* running = nullptr;
     options.linkOpener = [&running](const std::string& url) {
         if (running)
-            SaveTable(*running);
+            running->SaveTimePlayed();
         Host::Sdl::SdlBackend::OpenUrl(url);
     };
     options.shareHandler = [](const std::string& text) { Host::Sdl::SdlBackend::SetClipboardText(text); };
     auto app = std::make_unique<Spider::SpiderApp>(std::move(options));
     Spider::SpiderApp& game = *app;
     running = &game;
+    // A --set the settings refuse is a flag error: it is reported before any window opens.
+    if (const std::string error = game.ApplyLaunchSettings(); !error.empty()) {
+        std::fprintf(stderr, "spider: %s\n%s", error.c_str(), Usage);
+        return 2;
+    }
+
+    std::unique_ptr<Host::Sdl::SdlBackend> backend = Host::Sdl::SdlBackend::Create(window.options);
+    if (!backend)
+        return 1;
+    FrameLoop::SetBackend(backend.get());
+    Host::Audio::SetOutput(
+        Host::Sdl::SdlAudioOutput::Create([] { return Art::SoundSynth::Load(Art::SoundSynth::DefaultPath()); }));
     if (const std::string error = game.Launch(); !error.empty()) {
         std::fprintf(stderr, "spider: %s\n", error.c_str());
         return 1;
@@ -146,11 +140,7 @@ int main(int argc, char** argv)
     Host::Sdl::KeyBindings keys;
     Spider::BindGameShortcuts(keys, game, [&backend] { backend->ToggleFullScreen(); });
     backend->SetKeyHandler([&keys](const Host::Sdl::KeyChord& chord) { keys.Dispatch(chord); });
-    backend->SetBackgroundHandler([&game](bool entering) {
-        if (entering)
-            SaveTable(game);
-        game.OnApplicationPause(entering);
-    });
+    backend->SetBackgroundHandler([&game](bool entering) { game.OnApplicationPause(entering); });
     FirstDeal firstDeal(game);
     std::unique_ptr<Spider::StateDump> dump;
     if (flags.dumpState)

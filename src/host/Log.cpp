@@ -2,6 +2,7 @@
 
 #include "host/AppendFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -61,17 +62,24 @@ void Log::Write(LogLevel level, std::string_view message)
     s.counts[static_cast<int>(level)].fetch_add(1, std::memory_order_relaxed);
     std::lock_guard lock(s.mutex);
     s.lastMessage.assign(message);
-    if (s.echo)
-        std::fprintf(stderr, "[spider] %s: %.*s\n", LevelName(level), int(message.size()), message.data());
-    if (s.file >= 0) {
-        // One write per line, unbuffered: the log is most useful right before a crash.
-        std::string line = Timestamp();
-        line += ' ';
-        line += LevelName(level);
-        line += ": ";
-        line += message;
-        line += '\n';
-        AppendAll(s.file, line);
+    // Every line of a message carries the prefix: a bare continuation line would read as another
+    // program's output. One write per line, unbuffered: the log is most useful right before a crash.
+    const std::string stamp = s.file >= 0 ? Timestamp() : std::string();
+    for (size_t start = 0; start == 0 || start < message.size();) {
+        const size_t end = std::min(message.find('\n', start), message.size());
+        const std::string_view line = message.substr(start, end - start);
+        if (s.echo)
+            std::fprintf(stderr, "[spider] %s: %.*s\n", LevelName(level), int(line.size()), line.data());
+        if (s.file >= 0) {
+            std::string text = stamp;
+            text += ' ';
+            text += LevelName(level);
+            text += ": ";
+            text += line;
+            text += '\n';
+            AppendAll(s.file, text);
+        }
+        start = end + 1;
     }
 }
 

@@ -83,6 +83,9 @@ class SpiderCardEngine final : public Common::CardEngine, public IHints
     // whose piles, ids or suit count do not fit this table is refused (false) before anything changes.
     GameCardsState CaptureState() const;
     bool ApplyState(const GameCardsState& state);
+    // The exit path and going to the background: the saved game of the game in play takes the time played
+    // so far. Only the time changes; the position stays the one saved at the last deal, move or undo.
+    void SaveTimePlayed();
 
     // --- IHints ---
     Common::Mover& Mover() override { return GetMover(); }

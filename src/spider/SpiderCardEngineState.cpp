@@ -140,6 +140,24 @@ void SpiderCardEngine::SaveGameCardState(bool forTest)
     _savedGame->Write(CaptureState(), forTest);
 }
 
+void SpiderCardEngine::SaveTimePlayed()
+{
+    // A deal in progress saves its game when it ends, and a won game has deleted its own.
+    if (State() != Common::GameState::Playing)
+        return;
+    // The save is rewritten rather than the live table captured: a redo, or a move still landing, is not
+    // saved by itself, and a relaunch brings back the table of the last save.
+    std::optional<GameCardsState> saved = _savedGame->Read(false);
+    const float elapsed = Timer().ElapsedTime();
+    if (!saved || saved->Time() == elapsed)
+        return;
+    const GameCardsState& s = *saved;
+    _savedGame->Write(GameCardsState(s.FoundationModels(), s.TableauModels(), s.DealerModels(), s.ExtraDealerModels(),
+                                     s.UndoHistory(), elapsed, s.Score(), s.Moves(), s.SuitCountMode(),
+                                     s.UnrestrictedUndo(), s.UnrestrictedDeal(), s.DealType(), s.DailyDeal()),
+                      false);
+}
+
 bool SpiderCardEngine::RestoreGameCardState(bool fromTest)
 {
     std::optional<GameCardsState> state = _savedGame->Read(fromTest);

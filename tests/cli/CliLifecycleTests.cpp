@@ -94,6 +94,36 @@ TEST_P(CliRelaunchTest, AWinStillAnimatingIsRecordedOnceEitherWay)
 INSTANTIATE_TEST_SUITE_P(Ways, CliRelaunchTest, ::testing::Values(Relaunch{"restart", true}, Relaunch{"kill", false}),
                          [](const auto& info) { return std::string(info.param.cmd); });
 
+// The time played after the last move comes back after the exit path (and after going to the background,
+// which writes the same), while the position stays that of the last save: a redo is not saved by itself.
+TEST_F(CliTest, TheExitPathKeepsTheTimePlayedButNotAnUnsavedRedo)
+{
+    Start();
+    DealWinningDeal(2);
+    PlayWinningSteps(0, 2);
+    Ok({{"cmd", "hub"}, {"op", "Undo"}});
+    Ok({{"cmd", "settle"}});
+    const Json undone = State();
+    Ok({{"cmd", "hub"}, {"op", "Redo"}});
+    Ok({{"cmd", "settle"}});
+    Ok({{"cmd", "advance"}, {"seconds", 30.0}});
+    const double played = State()["time"].get<double>();
+    ASSERT_GT(played, 30.0);
+
+    session->App().OnApplicationPause(true);
+    Ok({{"cmd", "kill"}});
+    EXPECT_GE(State()["time"].get<double>(), played) << "written on going to the background";
+    Ok({{"cmd", "advance"}, {"seconds", 20.0}});
+    const double later = State()["time"].get<double>();
+
+    Ok({{"cmd", "restart"}});
+    const Json after = State();
+    EXPECT_EQ(after["state"], "Playing");
+    EXPECT_GE(after["time"].get<double>(), later) << "written on the exit path";
+    EXPECT_LT(after["time"].get<double>(), later + 1.0);
+    EXPECT_TRUE(Table(after) == Table(undone)) << "the position before the redo";
+}
+
 TEST_F(CliTest, KillDropsWhatWasNeverWritten)
 {
     Start();

@@ -71,6 +71,26 @@ TEST_F(LogTest, LinesGoToTheFolderFileWithTheirLevelAndAreCounted)
     EXPECT_NE(again.find("after reopening"), std::string::npos);
 }
 
+// A message of several lines is written as several log lines, each with its level, so that no line of it
+// stands bare on stderr or in the file.
+TEST_F(LogTest, EveryLineOfAMessageCarriesItsLevel)
+{
+    Log::SetFolder(_folder.string());
+    Log::SetEchoToStderr(true);
+    ::testing::internal::CaptureStderr();
+    Log::Info("Loading Ostrel Config\nostrel_config.json");
+    const std::string echoed = ::testing::internal::GetCapturedStderr();
+    Log::SetEchoToStderr(false);
+
+    EXPECT_EQ(echoed, "[spider] info: Loading Ostrel Config\n[spider] info: ostrel_config.json\n");
+    std::istringstream lines(FileText());
+    std::vector<std::string> written;
+    for (std::string line; std::getline(lines, line);)
+        written.push_back(line.substr(line.find(" info: ") + 1));
+    EXPECT_EQ(written, (std::vector<std::string>{"info: Loading Ostrel Config", "info: ostrel_config.json"}));
+    EXPECT_EQ(Log::LastMessage(), "Loading Ostrel Config\nostrel_config.json");
+}
+
 TEST_F(LogTest, LinesFromSeveralThreadsStayWhole)
 {
     Log::SetFolder(_folder.string());

@@ -574,6 +574,17 @@ TEST_F(WindowGame, KeysRestartTheDealAndDealANewOne)
     EXPECT_EQ((*fresh)["moves"], 0);
 }
 
+// A --set value the settings refuse is a flag error like any other: reported, with no window opened.
+TEST_F(WindowGame, ARefusedSetEndsTheProgramBeforeAWindowOpens)
+{
+    const CommandResult run = RunCommand(
+        {GameProgram.string(), "--data-dir", _data.string(), "--set", "SuitsCountsMode=3"}, GameEnvironment());
+    ASSERT_TRUE(run.exitCode) << "the program did not end";
+    EXPECT_NE(*run.exitCode, 0);
+    EXPECT_NE(run.output.find("--set SuitsCountsMode"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("window:"), std::string::npos) << "a window was made first:\n" << run.output;
+}
+
 // Closing the window (the window manager's close button) and starting again shows the game as it was
 // left, move included; the saved game is in the data folder.
 TEST_F(WindowGame, ClosingAndStartingAgainShowsTheSameGame)

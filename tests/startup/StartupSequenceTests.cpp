@@ -50,8 +50,11 @@ TEST_F(AppTest, FirstLaunchStartsServicesInOrderThenBuildsTheTable)
 
     // The log follows the same steps: configuration, each registration, then the window manager.
     const std::string log = LogText();
-    size_t at = log.find("Loading Ostrel Config\nostrel_config.json");
+    // The message's two lines are two log lines, the resource named on the second.
+    size_t at = log.find("info: Loading Ostrel Config\n");
     ASSERT_NE(at, std::string::npos) << log;
+    at = log.find('\n', at) + 1;
+    EXPECT_TRUE(log.substr(at, log.find('\n', at) - at).ends_with(" info: ostrel_config.json")) << log;
     for (const std::string& service : ExpectedServiceOrder) {
         const size_t next = log.find("Service registered: " + service + "\n", at);
         ASSERT_NE(next, std::string::npos) << service << " is not registered after the step before it";

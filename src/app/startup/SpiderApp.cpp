@@ -60,6 +60,19 @@ SpiderApp::~SpiderApp()
     Quit();
 }
 
+std::string SpiderApp::ApplyLaunchSettings()
+{
+    if (_options.settings.empty())
+        return {};
+    Host::SaveFiles::SetDataFolder(_options.dataFolder);
+    for (const auto& [key, value] : _options.settings)
+        if (const std::string error = SetCheckedSetting(key, value); !error.empty())
+            return "--set " + key + ": " + error;
+    // Applied once: a later launch finds them stored.
+    _options.settings.clear();
+    return {};
+}
+
 std::string SpiderApp::Launch()
 {
     if (_launched)
@@ -76,9 +89,8 @@ std::string SpiderApp::Launch()
     if (_options.today)
         Klondike::DailyClock::SetToday(_options.today);
 
-    for (const auto& [key, value] : _options.settings)
-        if (const std::string error = SetCheckedSetting(key, value); !error.empty())
-            return "--set " + key + ": " + error;
+    if (std::string error = ApplyLaunchSettings(); !error.empty())
+        return error;
 
     // A missing layout is the asset check's to report; an unusable one stops the game scene from loading.
     _gameDesign = GameScene::LoadDesign(_options.assetsFolder, &_gameDesignProblem);
@@ -196,6 +208,9 @@ bool SpiderApp::IsGameReady() const
 
 void SpiderApp::OnApplicationPause(bool paused)
 {
+    // A phone may end an app in the background without notice.
+    if (paused)
+        SaveTimePlayed();
     if (Common::NotificationsManager* notifications = Common::ServiceManager::NotificationsManager())
         notifications->OnApplicationPause(paused);
     if (_game)
@@ -224,10 +239,17 @@ void SpiderApp::TearDown()
     _activationAllowed = false;
 }
 
+void SpiderApp::SaveTimePlayed()
+{
+    if (IsGameReady())
+        _game->Engine().SaveTimePlayed();
+}
+
 void SpiderApp::Quit()
 {
     if (!_launched)
         return;
+    SaveTimePlayed();
     TearDown();
     // The last chance for what a failed write left in memory (the teardown may have added to it).
     Host::SaveFiles::FlushAll();

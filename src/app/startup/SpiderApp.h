@@ -32,15 +32,22 @@ class SpiderApp final : public Tindra::UI::ISceneLoader, public Host::RoutineOwn
     SpiderApp(const SpiderApp&) = delete;
     SpiderApp& operator=(const SpiderApp&) = delete;
 
+    // Writes the --set values into the store; empty on success, else why one was refused. Launch does it
+    // when it has not been done, so a program that opens a window first calls it before the window opens.
+    std::string ApplyLaunchSettings();
     // Empty on success, else why the app cannot start (a --set value the settings refuse). Missing or
     // unusable assets are found by the launch itself, which then quits at the end of its frame.
     std::string Launch();
+    // The exit path: the saved game keeps the time played, the services and scenes are torn down.
     void Quit();
+    // A crash: nothing of the exit path runs and nothing is written.
     void Kill();
     bool IsLaunched() const { return _launched; }
 
-    // The app goes to the background (true) or comes back (false).
+    // The app goes to the background (true: the saved game keeps the time played) or comes back (false).
     void OnApplicationPause(bool paused);
+    // Before the app hands the screen to something else (a link opened in the browser).
+    void SaveTimePlayed();
 
     // The game scene's window manager has raised UIReady and the engine has built the table.
     bool IsGameReady() const;
