@@ -32,6 +32,8 @@ constexpr const char* BottomButtonsPath = "BottomPanel/Buttons";
 
 // The counters row's side padding outside the wide landscape layout.
 constexpr float PortraitScoresPadding = 24;
+// Between the side panel and the landscape counters.
+constexpr float CountersGap = 12;
 
 } // namespace
 
@@ -208,6 +210,21 @@ void HudWindow::ApplyPanels()
     _movableSidePanel->ApplyHand();
     _movableBottomPanel->Snap();
     _movableSidePanel->Snap();
+    PlaceLandscapeCounters();
+}
+
+void HudWindow::PlaceLandscapeCounters()
+{
+    // Beside the side panel, between it and the table, where no card comes; they change sides with it.
+    const bool left = Klondike::KlondikeGameSettings::IsLeftHanded();
+    ForEachTree(LandscapeLabelsPath, [&](Widget& labels) {
+        const Widget* panel = labels.Parent() ? labels.Parent()->Find(SidePanelPath) : nullptr;
+        const float inset = Tindra::UI::UIMovableBottomPanel::SideShownInset + (panel ? panel->rt.sizeDelta.x : 0.f) +
+                            CountersGap;
+        labels.rt.anchorMin = labels.rt.anchorMax = {left ? 0.f : 1.f, 1.f};
+        labels.rt.pivot = {left ? 0.f : 1.f, 1.f};
+        labels.rt.anchoredPosition.x = left ? inset : -inset;
+    });
 }
 
 void HudWindow::ResizeBannerPlaceholder()
@@ -428,6 +445,7 @@ void HudWindow::HandleLeftHanded()
     if (_movableSidePanel) {
         _movableSidePanel->ApplyHand();
         _movableSidePanel->Snap();
+        PlaceLandscapeCounters();
     }
 }
 

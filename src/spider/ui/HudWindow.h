@@ -122,6 +122,7 @@ class HudWindow final : public Tindra::UI::UIWindow, public Common::IHUDHandledE
     std::string CounterText(const std::string& counter) const;
     void ApplyCounterVisibility();
     void ApplyPanels();
+    void PlaceLandscapeCounters();
     void ResizeBannerPlaceholder();
     bool UsesPortraitParts() const;
     void OpenByName(const std::string& name);
