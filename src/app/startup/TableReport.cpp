@@ -70,6 +70,7 @@ Json TableStateJson(const SpiderApp& app)
                          {"moves", hud.MovesText()},
                          {"time", hud.TimeText()},
                          {"hint", hud.HintText()},
+                         {"lastHint", hud.LastHintText()},
                          {"hintFlashing", hud.IsHintFlashing()},
                          {"countersShown", hud.AreCountersShown()},
                          {"panel", hud.IsSidePanelCurrent() ? "side" : "bottom"},

@@ -482,6 +482,12 @@ const std::string& HudWindow::HintText() const
     return _hintLabel ? _hintLabel->Text() : none;
 }
 
+const std::string& HudWindow::LastHintText() const
+{
+    static const std::string none;
+    return _hintLabel ? _hintLabel->LastShownText() : none;
+}
+
 bool HudWindow::IsHintFlashing() const
 {
     return _hintLabel && _hintLabel->IsFlashing();

@@ -105,6 +105,7 @@ class HudWindow final : public Tindra::UI::UIWindow, public Common::IHUDHandledE
     std::string TimeText() const;
     std::string MovesText() const;
     const std::string& HintText() const;
+    const std::string& LastHintText() const; // kept after the line faded
     bool IsHintFlashing() const;
     bool AreCountersShown() const; // the counters of the current layout
     bool IsSidePanelCurrent() const;

@@ -128,6 +128,8 @@ void UIHintLabel::Clear()
 void UIHintLabel::SetText(const std::string& text)
 {
     _text = text;
+    if (!text.empty())
+        _lastShown = text;
     for (Tindra::UI::Widget* line : _lines) {
         Tindra::UI::Widget* label = nullptr;
         line->ForEach([&](Tindra::UI::Widget& w) {

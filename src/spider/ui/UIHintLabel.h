@@ -29,6 +29,8 @@ class UIHintLabel final : public Host::RoutineOwner
     void Clear();
 
     const std::string& Text() const { return _text; }
+    // The last text the line showed, kept after it faded (the line is up for a second or two only).
+    const std::string& LastShownText() const { return _lastShown; }
     bool IsFlashing() const { return _isFlashAnim; }
     float Alpha() const;
 
@@ -48,6 +50,7 @@ class UIHintLabel final : public Host::RoutineOwner
 
     std::vector<Tindra::UI::Widget*> _lines;
     std::string _text;
+    std::string _lastShown;
     Host::Tween _fadeTweener;
     bool _isFlashAnim = false;
     Host::RoutineHandle _flash;
