@@ -14,7 +14,11 @@
 #include "host/Scene.h"
 #include "host/sdl/SdlBackend.h"
 #include "input/CardCreator.h"
+#include "spider/ui/HudWindow.h"
 #include "spider/SpiderCardEngine.h"
+#include "ui/UIManagerNew.h"
+#include "ui/UIProbe.h"
+#include "ui/UIWindow.h"
 
 #include <nlohmann/json.hpp>
 
@@ -58,12 +62,38 @@ Json WindowJson(const GameScene& game, const Host::Sdl::WindowMetrics& metrics)
         piles.push_back(Json{{"type", std::string(Common::NameOf(deck->Type()))},
                              {"index", deck->Index()},
                              {"centre", Point(metrics, deck->Position())}});
+    // The controls of every open window that a click can reach, by their path.
+    Json ui = Json::array();
+    const Tindra::UI::UIManagerNew& windows = game.Windows();
+    for (const Tindra::UI::UIWindow* window : windows.Stack()) {
+        if (!window->IsOpened() || window->IsOpening())
+            continue;
+        for (const Tindra::UI::UIControlInfo& control : Tindra::UI::UIProbe::Controls(windows, *window)) {
+            if (!control.interactable)
+                continue;
+            const float x = (control.rect.x + control.rect.width / 2) / metrics.PixelsPerPointX();
+            const float y = (control.rect.y + control.rect.height / 2) / metrics.PixelsPerPointY();
+            ui.push_back(Json{{"path", control.path},
+                              {"centre", Json::array({std::round(x * 100.f) / 100.f, std::round(y * 100.f) / 100.f})}});
+        }
+    }
     return Json{{"width", metrics.pointsWidth},
                 {"height", metrics.pointsHeight},
                 {"frame", Host::Time::FrameCount()},
                 {"pointerDown", Host::Input::MouseButton() || Host::Input::TouchCount() > 0},
                 {"cards", std::move(cards)},
-                {"piles", std::move(piles)}};
+                {"piles", std::move(piles)},
+                {"ui", std::move(ui)}};
+}
+
+// What of the windows a dump must follow: which are open and settled, and what the HUD shows.
+std::string UiSignature(const GameScene& game)
+{
+    std::string signature;
+    for (const Tindra::UI::UIWindow* window : game.Windows().Stack())
+        signature += window->Name() + (window->IsOpened() && !window->IsOpening() ? "+" : "-") + ";";
+    signature += game.Hud().LastHintText() + ";" + game.Hud().ScoreText() + ";" + game.Hud().MovesText();
+    return signature;
 }
 
 } // namespace
@@ -82,8 +112,10 @@ StateDump::~StateDump()
 void StateDump::AfterFrame()
 {
     // A gesture in progress is not a result: a press that has not moved yet may look like rest.
-    if (Host::Scene::Version() == _writtenVersion || !_app.IsGameReady() || Host::Input::MouseButton() ||
-        Host::Input::TouchCount() > 0 || !IsTableAtRest(_app))
+    if (!_app.IsGameReady() || Host::Input::MouseButton() || Host::Input::TouchCount() > 0)
+        return;
+    if ((Host::Scene::Version() == _writtenVersion && UiSignature(*_app.Game()) == _writtenUi) ||
+        !IsTableAtRest(_app))
         return;
     Write(false);
 }
@@ -93,6 +125,7 @@ void StateDump::Write(bool atExit)
     if (!_app.IsGameReady())
         return;
     _writtenVersion = Host::Scene::Version();
+    _writtenUi = UiSignature(*_app.Game());
     Json state = TableStateJson(_app);
     state["window"] = WindowJson(*_app.Game(), _backend.Metrics());
     state["atExit"] = atExit;

@@ -14,6 +14,7 @@
 #include "host/Log.h"
 #include "host/sdl/SdlAudioOutput.h"
 #include "host/sdl/SdlBackend.h"
+#include "settings/GameSettings.h"
 #include "spider/SpiderCardEngine.h"
 
 #include <cstdio>
@@ -62,8 +63,9 @@ GameFlags ParseGameFlags(const std::vector<std::string>& args)
     return flags;
 }
 
-// A game that waits for its first deal (nothing saved) starts one as soon as the table is built: the
-// window opens on a dealt game, as the HUD would deal it.
+// A game that waits for its first deal (nothing saved) starts one as soon as the table is built, so the
+// window opens on a dealt game; on the first launch the HUD deals once the player has answered its
+// question.
 class FirstDeal final : public Host::IFrameComponent
 {
   public:
@@ -76,7 +78,7 @@ class FirstDeal final : public Host::IFrameComponent
             return;
         FrameLoop::Unregister(this);
         Common::Communicator* hub = Common::Communicator::Instance();
-        if (hub && _app.Game()->Engine().State() == Common::GameState::Default)
+        if (hub && !Common::GameSettings::IsFirstLoad() && _app.Game()->Engine().State() == Common::GameState::Default)
             hub->Play(Common::DealType::Random);
     }
 

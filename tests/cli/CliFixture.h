@@ -26,8 +26,15 @@ class CliTest : public ::testing::Test
     }
     void TearDown() override { session.reset(); }
 
+    // A fresh install would ask its first-launch question over the table a second in; the sessions start
+    // as a player who has answered it, unless the test passes its own FirstLoad.
     void Start(std::vector<std::string> args = {})
     {
+        bool firstLoadGiven = false;
+        for (const std::string& arg : args)
+            firstLoadGiven = firstLoadGiven || arg.rfind("FirstLoad=", 0) == 0 || arg.rfind("--set=FirstLoad=", 0) == 0;
+        if (!firstLoadGiven)
+            args.insert(args.begin(), {"--set", "FirstLoad=false"});
         args.insert(args.begin(), {"--seed", "11"});
         CliOptionsParse parse = ParseCliOptions(args);
         ASSERT_EQ(parse.error, "");

@@ -165,26 +165,116 @@ TEST_F(CliTest, HelpListsEveryCommandWithItsShapeAndEnumErrorsListTheNames)
 namespace Tindra::Spider::Testing {
 namespace {
 
-// The table keeps clear of a notch: the HUD hands the top border's share of the screen to the engine
-// before the piles are first placed, and the piles sit lower by it.
-TEST_F(CliTest, SafeAreaTopBorderMovesTheTableDown)
+// The table keeps clear of a notch: the HUD hands the top border's share of the screen (with the counters
+// row under it) to the engine before the piles are first placed, and the piles and the counters sit lower
+// by the notch.
+TEST_F(CliTest, SafeAreaTopBorderMovesTheTableAndTheHudDown)
 {
-    auto foundationTop = [this](const std::vector<std::string>& args, std::vector<Json>* banner) {
+    struct Seen
+    {
+        float foundationY = 0;
+        double share = -1;
+        double countersTop = -1;
+    };
+    auto look = [this](const std::vector<std::string>& args) {
         Start(args);
+        Seen seen;
         const Json events = Ok({{"cmd", "events"}});
         for (const Json& event : events["events"])
-            if (event["op"] == "ChangeBannerSize" && banner)
-                banner->push_back(event["args"][0]);
-        const float y = session->App().Game()->Engine().FoundationCells().front()->Position().y;
+            if (event["op"] == "ChangeBannerSize" && seen.share < 0)
+                seen.share = event["args"][0].get<double>();
+        seen.foundationY = session->App().Game()->Engine().FoundationCells().front()->Position().y;
+        const Json score = Control(Ok({{"cmd", "ui"}}), "HudWindow/Top/PortraitLabels/Score/Value");
+        if (score.is_object())
+            seen.countersTop = score["rect"][1].get<double>();
         session.reset();
-        return y;
+        return seen;
     };
-    std::vector<Json> banner;
-    const float plain = foundationTop({}, nullptr);
-    const float notched = foundationTop({"--safe-area", "0,192,0,0"}, &banner);
-    ASSERT_FALSE(banner.empty());
-    EXPECT_NEAR(banner.front().get<double>(), 0.1, 1e-6) << "192 of 1920 pixels";
-    EXPECT_LT(notched, plain - 0.1f) << "the top row moved down";
+    const Seen plain = look({});
+    const Seen notched = look({"--safe-area", "0,192,0,0"});
+    ASSERT_GE(plain.share, 0);
+    EXPECT_GT(plain.share, 0) << "the counters row is kept clear even without a notch";
+    EXPECT_NEAR(notched.share - plain.share, 0.1, 1e-6) << "192 of 1920 pixels";
+    EXPECT_LT(notched.foundationY, plain.foundationY - 0.1f) << "the top row moved down";
+    ASSERT_GE(plain.countersTop, 0);
+    EXPECT_NEAR(notched.countersTop - plain.countersTop, 192, 1) << "the counters moved below the notch";
+}
+
+// The HUD through the driver: its buttons reach the game, the state answer reads its labels, and the
+// first-launch question leads to the first deal.
+TEST_F(CliTest, HudButtonsDriveTheGameAndTheStateReadsTheLabels)
+{
+    Start();
+    DealAndSettle();
+    Json state = State();
+    EXPECT_EQ(state["hud"]["score"], std::to_string(state["score"].get<int>()));
+    EXPECT_EQ(state["hud"]["moves"], "0");
+    EXPECT_EQ(state["hud"]["panel"], "bottom");
+    EXPECT_EQ(state["hud"]["panelShown"], true);
+
+    Ok({{"cmd", "ui"}, {"click", "HudWindow/BottomPanel/Buttons/Hint"}});
+    state = State();
+    EXPECT_EQ(state["hint"].get<std::string>().rfind("HINT 1 OF ", 0), 0u) << state["hint"];
+    EXPECT_EQ(state["hud"]["hint"], state["hint"]);
+
+    // A move, then the undo button takes it back.
+    Ok({{"cmd", "settle"}});
+    const int before = State()["undo"];
+    bool anyMove = false;
+    for (int column = 0; column < 10 && !anyMove; ++column) {
+        const Json pile = Pile(State(), "Tableau", column);
+        const Json top = pile["cards"].back();
+        anyMove = Ok({{"cmd", "tap"}, {"card", top["id"]}}).value("moved", false);
+    }
+    ASSERT_TRUE(anyMove);
+    Ok({{"cmd", "settle"}});
+    ASSERT_EQ(State()["undo"], before + 1);
+    EXPECT_EQ(State()["hud"]["moves"], "1");
+    Ok({{"cmd", "ui"}, {"click", "HudWindow/BottomPanel/Buttons/Undo"}});
+    Ok({{"cmd", "settle"}});
+    EXPECT_EQ(State()["undo"], before);
+    EXPECT_EQ(State()["redo"], 1);
+    Ok({{"cmd", "ui"}, {"click", "HudWindow/BottomPanel/Buttons/Redo"}});
+    Ok({{"cmd", "settle"}});
+    EXPECT_EQ(State()["redo"], 0);
+}
+
+TEST_F(CliTest, FirstLaunchAsksOnceAndEitherAnswerDealsARandomGame)
+{
+    for (const char* answer : {"Ok", "Cancel"}) {
+        SCOPED_TRACE(answer);
+        Start({"--set", "FirstLoad=true"});
+        Ok({{"cmd", "settle"}});
+        EXPECT_EQ(State()["state"], "Default") << "no game before the answer";
+        Ok({{"cmd", "advance"}, {"seconds", 2}});
+        const Json ui = Ok({{"cmd", "ui"}});
+        ASSERT_EQ(Stack(ui), (std::vector<std::string>{"HudWindow", "AlertWindow"}));
+        EXPECT_EQ(Control(ui, "AlertWindow/Panel/Title")["text"], "Welcome to Spider!");
+        Ok({{"cmd", "ui"}, {"click", std::string("AlertWindow/Panel/Buttons/") + answer}});
+        Ok({{"cmd", "settle"}});
+        const Json state = State();
+        EXPECT_EQ(state["state"], "Playing");
+        EXPECT_EQ(state["dealType"], "Random");
+        EXPECT_EQ(Ok({{"cmd", "get"}, {"key", "FirstLoad"}})["value"], false);
+        EXPECT_EQ(Stack(Ok({{"cmd", "ui"}})), std::vector<std::string>{"HudWindow"});
+        session.reset();
+    }
+}
+
+TEST_F(CliTest, APhoneInLandscapeCarriesTheButtonsDownTheSide)
+{
+    Start({"--screen", "1920x1080"});
+    DealAndSettle();
+    const Json ui = Ok({{"cmd", "ui"}});
+    EXPECT_TRUE(Control(ui, "HudWindow/BottomPanel/Buttons/Undo").is_null());
+    const Json undo = Control(ui, "HudWindow/SidePanel/Buttons/Undo");
+    ASSERT_TRUE(undo.is_object()) << ui.dump();
+    EXPECT_GT(undo["rect"][0].get<double>(), 1920 - 200) << "along the right edge";
+    EXPECT_EQ(State()["hud"]["panel"], "side");
+    // A tap on the free table slides it away, and a second one brings it back.
+    Ok({{"cmd", "hub"}, {"op", "BackgroundClicked"}});
+    Ok({{"cmd", "settle"}});
+    EXPECT_EQ(State()["hud"]["panelShown"], false);
 }
 
 } // namespace

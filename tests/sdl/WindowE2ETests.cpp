@@ -165,6 +165,24 @@ bool Dealt(const Json& dump)
     return onTable == 54;
 }
 
+// Where a window's control shows, by its path ("HudWindow/BottomPanel/Buttons/Undo"); none while it is
+// not open or not reachable.
+std::optional<ScreenPoint> ControlCentre(const Json& dump, const std::string& path)
+{
+    for (const Json& control : dump["window"]["ui"])
+        if (control["path"] == path)
+            return ScreenPoint{control["centre"][0].get<double>(), control["centre"][1].get<double>()};
+    return std::nullopt;
+}
+
+bool ShowsWindow(const Json& dump, const std::string& name)
+{
+    for (const Json& window : dump["windows"])
+        if (window == name)
+            return true;
+    return false;
+}
+
 // --- the fixture --------------------------------------------------------------------------------------------
 
 class WindowGame : public ::testing::Test
@@ -612,6 +630,83 @@ TEST_F(WindowGame, ClosingAndStartingAgainShowsTheSameGame)
     EXPECT_EQ(Layout(*again), Layout(*left)) << "the second launch shows another table";
     EXPECT_EQ((*again)["moves"], (*left)["moves"]);
     EXPECT_EQ((*again)["score"], (*left)["score"]);
+}
+
+// The HUD's own buttons, clicked for real: the hint button shows the hint line ("HINT n OF m", one hint
+// after another), the undo button takes the move back.
+TEST_F(WindowGame, TheHudsHintAndUndoButtonsReachTheGame)
+{
+    std::optional<Json> dealt = LaunchAndWaitForTheTable({"--screen", "450x800"});
+    ASSERT_TRUE(dealt);
+    const std::optional<ScreenPoint> hint = ControlCentre(*dealt, "HudWindow/BottomPanel/Buttons/Hint");
+    const std::optional<ScreenPoint> undo = ControlCentre(*dealt, "HudWindow/BottomPanel/Buttons/Undo");
+    ASSERT_TRUE(hint && undo) << (*dealt)["window"]["ui"].dump();
+    EXPECT_GT(hint->y, 800 - 120) << "the buttons run along the bottom";
+
+    Click(*hint);
+    std::optional<Json> hinted = WaitForRestAfter(
+        *dealt, [](const Json& d) { return d["hud"]["lastHint"].get<std::string>().rfind("HINT ", 0) == 0; },
+        "the hint line after the hint button");
+    ASSERT_TRUE(hinted);
+
+    const std::optional<TapMove> move = FindSingleTargetTap(*hinted);
+    ASSERT_TRUE(move);
+    Click(PressPoint(*hinted, move->card));
+    std::optional<Json> moved = WaitForRestAfter(
+        *hinted, [&](const Json& d) { return Locate(d, move->card).first == move->to; }, "the clicked card moved");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ((*moved)["hud"]["moves"], "1");
+
+    Click(*undo);
+    std::optional<Json> undone = WaitForRestAfter(
+        *moved, [&](const Json& d) { return Locate(d, move->card).first == move->from && d["redo"] == 1; },
+        "the card back after the undo button");
+    ASSERT_TRUE(undone);
+    EXPECT_EQ((*undone)["undo"], 0);
+}
+
+// Esc is the back key: over the table alone it asks whether to quit, and "No" closes the question and
+// keeps the game running.
+TEST_F(WindowGame, TheBackKeyAsksBeforeQuittingAndNoKeepsPlaying)
+{
+    std::optional<Json> dealt = LaunchAndWaitForTheTable();
+    ASSERT_TRUE(dealt);
+    Key("Escape");
+    std::optional<Json> asked = WaitForRestAfter(
+        *dealt, [](const Json& d) { return ControlCentre(d, "AlertWindow/Panel/Buttons/Cancel").has_value(); },
+        "the quit question");
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(ShowsWindow(*asked, "AlertWindow"));
+    Click(*ControlCentre(*asked, "AlertWindow/Panel/Buttons/Cancel"));
+    std::optional<Json> closed = WaitForRestAfter(
+        *asked, [](const Json& d) { return d["windows"].empty(); }, "the table without the question");
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(_game->Running()) << "\"No\" must not quit";
+    EXPECT_EQ(Layout(*closed), Layout(*dealt));
+}
+
+// A fresh install asks first and deals nothing; "Yes" closes the question, asks for the rules (the
+// tutorial is logged) and the first game is dealt.
+TEST_F(WindowGame, TheFirstLaunchAsksAndYesLeadsToTheRulesAndAGame)
+{
+    Launch({"--set", "FirstLoad=true"});
+    ASSERT_FALSE(HasFatalFailure());
+    std::optional<Json> asked = WaitForDump(
+        [](const Json& d) { return ControlCentre(d, "AlertWindow/Panel/Buttons/Ok").has_value(); }, LaunchTimeout,
+        "the first-launch question");
+    ASSERT_TRUE(asked);
+    EXPECT_EQ((*asked)["state"], "Default") << "no game before the answer";
+    _window = Server()->WaitForWindow(_game->Pid(), ActionTimeout);
+    ASSERT_TRUE(_window);
+    Click(*ControlCentre(*asked, "AlertWindow/Panel/Buttons/Ok"));
+    std::optional<Json> dealt = WaitForRestAfter(
+        *asked, [](const Json& d) { return !ShowsWindow(d, "AlertWindow") && Dealt(d); }, "a game after \"Yes\"");
+    ASSERT_TRUE(dealt);
+    EXPECT_EQ((*dealt)["dealType"], "Random");
+    std::ifstream analytics(_data / "analytics.log");
+    std::stringstream logged;
+    logged << analytics.rdbuf();
+    EXPECT_NE(logged.str().find("Tutorial"), std::string::npos) << "the rules were not asked for: " << logged.str();
 }
 
 } // namespace

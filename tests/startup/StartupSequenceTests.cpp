@@ -10,7 +10,7 @@
 #include "platform/OstrelSdk.h"
 #include "scoring/SpiderStatisticsManager.h"
 #include "spider/SpiderCardEngine.h"
-#include "spider/ui/HeadlessHud.h"
+#include "spider/ui/HudWindow.h"
 #include "ui/UIManagerNew.h"
 
 #include <nlohmann/json.hpp>

@@ -15,7 +15,6 @@
 #include "input/CardCreator.h"
 #include "scoring/Timer.h"
 #include "spider/SpiderCardEngine.h"
-#include "spider/ui/HeadlessHud.h"
 #include "ui/UIManagerNew.h"
 #include "ui/UIWindow.h"
 

@@ -4,12 +4,13 @@
 #include "app/startup/ServiceManager.h"
 #include "daily/DailyDealResultsLink.h"
 #include "host/Log.h"
+#include "platform/Browser.h"
 #include "platform/CrossPromoController.h"
 #include "platform/RateController.h"
 #include "scoring/SpiderStatisticsManager.h"
 #include "spider/SavedGameStore.h"
 #include "spider/SpiderCardEngine.h"
-#include "spider/ui/HeadlessHud.h"
+#include "spider/ui/HudWindow.h"
 #include "spider/ui/UIHubLink.h"
 #include "ui/LayoutFile.h"
 #include "ui/windows/AlertWindow.h"
@@ -69,7 +70,7 @@ std::optional<GameScene::Design> GameScene::LoadDesign(const std::filesystem::pa
 
 std::vector<std::string> GameScene::WindowNames()
 {
-    return {"AlertWindow"};
+    return {"HudWindow", "AlertWindow"};
 }
 
 GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("GameScene")
@@ -93,14 +94,30 @@ GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("Ga
     _table = std::make_unique<SpiderTable>(std::move(design.table), hub, std::move(links));
     _table->StartEngine();
 
-    _hud = std::make_unique<UI::HeadlessHud>(hub);
+    UI::HudLinks hudLinks;
+    hudLinks.analytics = &Common::OstrelAnalyticsManager::Instance();
+    hudLinks.publisherPage = [] { return ServiceManager::ProfilePublisherPageUrl(); };
+    hudLinks.openLink = [](const std::string& url) {
+        if (auto* browser = ServiceManager::Browser())
+            browser->OpenLink(url);
+    };
+    hudLinks.promoOnScreen = [] {
+        const Common::CrossPromoController* promo = ServiceManager::CrossPromoController();
+        return promo && promo->IsOnScreen();
+    };
+    hudLinks.cancelPromo = [] {
+        if (auto* promo = ServiceManager::CrossPromoController())
+            promo->Cancel();
+    };
+    _hud = std::make_unique<UI::HudWindow>(hub, std::move(hudLinks));
     _alert = std::make_unique<Tindra::UI::AlertWindow>();
     // The asset check has validated these files before the scene loads; a file that broke since then
     // leaves its window without a tree (it opens as nothing) and says so in the log.
     std::string error;
     const auto theme = Tindra::UI::Theme::Load(Tindra::UI::Theme::PathIn(design.designerFolder), &error);
-    if (!theme || !_alert->LoadLayout(design.designerFolder, *theme, &error))
-        Host::Log::Error("window layout: " + error);
+    for (Tindra::UI::UIWindow* window : std::initializer_list<Tindra::UI::UIWindow*>{_hud.get(), _alert.get()})
+        if (!theme || !window->LoadLayout(design.designerFolder, *theme, &error))
+            Host::Log::Error("window layout: " + error);
     _hubLink = std::make_unique<UI::UIHubLink>(hub);
     _windows = std::make_unique<Tindra::UI::UIManagerNew>(
         std::vector<Tindra::UI::UIWindow*>{_hud.get(), _alert.get()}, _hud.get(), *_hubLink);

@@ -29,7 +29,7 @@ namespace Tindra::Spider {
 
 class SpiderCardEngine;
 namespace UI {
-class HeadlessHud;
+class HudWindow;
 class UIHubLink;
 }
 
@@ -56,7 +56,7 @@ class GameScene final : public Common::SceneObject
     Common::TouchInput& Touch() const { return _table->Touch(); }
     Common::Timer& GameTimer() const { return _table->GameTimer(); }
     Common::CameraFit& Camera() const { return _table->Camera(); }
-    UI::HeadlessHud& Hud() const { return *_hud; }
+    UI::HudWindow& Hud() const { return *_hud; }
     Tindra::UI::AlertWindow& Alert() const { return *_alert; }
     Tindra::UI::UIManagerNew& Windows() const { return *_windows; }
     const SpiderTable::Design& GetDesign() const { return _table->GetDesign(); }
@@ -66,7 +66,7 @@ class GameScene final : public Common::SceneObject
 
     std::unique_ptr<ServiceLinks> _links;
     std::unique_ptr<SpiderTable> _table;
-    std::unique_ptr<UI::HeadlessHud> _hud;
+    std::unique_ptr<UI::HudWindow> _hud;
     std::unique_ptr<Tindra::UI::AlertWindow> _alert;
     std::unique_ptr<UI::UIHubLink> _hubLink;
     std::unique_ptr<Tindra::UI::UIManagerNew> _windows;

@@ -10,7 +10,7 @@
 #include "input/CardCreator.h"
 #include "scoring/Timer.h"
 #include "spider/SpiderCardEngine.h"
-#include "spider/ui/HeadlessHud.h"
+#include "spider/ui/HudWindow.h"
 #include "ui/UIManagerNew.h"
 #include "ui/UIWindow.h"
 
@@ -33,7 +33,7 @@ Json TableStateJson(const SpiderApp& app)
 {
     const GameScene& game = *app.Game();
     SpiderCardEngine& engine = game.Engine();
-    const UI::HeadlessHud& hud = game.Hud();
+    const UI::HudWindow& hud = game.Hud();
 
     Json piles = Json::array();
     piles.push_back(PileStateJson(engine.Dealer()));
@@ -64,7 +64,17 @@ Json TableStateJson(const SpiderApp& app)
     answer["redo"] = engine.GetMover().History().RedoSize();
     answer["animating"] = Common::CardEngineFlags::IsCardAnimated;
     answer["piles"] = std::move(piles);
+    // What the HUD's labels show, as the player reads them.
     answer["hint"] = hud.HintText();
+    answer["hud"] = Json{{"score", hud.ScoreText()},
+                         {"moves", hud.MovesText()},
+                         {"time", hud.TimeText()},
+                         {"hint", hud.HintText()},
+                         {"lastHint", hud.LastHintText()},
+                         {"hintFlashing", hud.IsHintFlashing()},
+                         {"countersShown", hud.AreCountersShown()},
+                         {"panel", hud.IsSidePanelCurrent() ? "side" : "bottom"},
+                         {"panelShown", hud.IsPanelVisible()}};
     answer["windows"] = std::move(windows);
     return answer;
 }
