@@ -123,6 +123,11 @@ struct TogglePart
     Color onColor{};
     Color offColor{};
     Color knobColor{};
+    // A tab (one of a segmented row) instead of a switch: its own image takes onColor or offColor and the
+    // labels under it onTextColor or offTextColor.
+    bool tab = false;
+    Color onTextColor{1, 1, 1, 1};
+    Color offTextColor{0, 0, 0, 1};
     std::function<void(bool)> onChanged;
     bool pressed = false;
 };

@@ -10,6 +10,9 @@
 #include "spider/SavedGameStore.h"
 #include "spider/SpiderCardEngine.h"
 #include "spider/ui/HeadlessHud.h"
+#include "spider/ui/PauseWindow.h"
+#include "spider/ui/RulesWindow.h"
+#include "spider/ui/StatisticsWindow.h"
 #include "spider/ui/UIHubLink.h"
 #include "ui/LayoutFile.h"
 #include "ui/windows/AlertWindow.h"
@@ -69,7 +72,7 @@ std::optional<GameScene::Design> GameScene::LoadDesign(const std::filesystem::pa
 
 std::vector<std::string> GameScene::WindowNames()
 {
-    return {"AlertWindow"};
+    return {"AlertWindow", "RulesWindow", "PauseWindow", "StatisticsWindow"};
 }
 
 GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("GameScene")
@@ -97,13 +100,20 @@ GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("Ga
     _alert = std::make_unique<Tindra::UI::AlertWindow>();
     // The asset check has validated these files before the scene loads; a file that broke since then
     // leaves its window without a tree (it opens as nothing) and says so in the log.
+    _rules = std::make_unique<UI::RulesWindow>();
+    _pause = std::make_unique<UI::PauseWindow>(hub);
+    _statistics = std::make_unique<UI::StatisticsWindow>([] { return ServiceManager::StatisticsManager(); },
+                                                         Common::OstrelAnalyticsManager::Instance());
     std::string error;
     const auto theme = Tindra::UI::Theme::Load(Tindra::UI::Theme::PathIn(design.designerFolder), &error);
-    if (!theme || !_alert->LoadLayout(design.designerFolder, *theme, &error))
-        Host::Log::Error("window layout: " + error);
+    for (Tindra::UI::UIWindow* window :
+         std::initializer_list<Tindra::UI::UIWindow*>{_alert.get(), _rules.get(), _pause.get(), _statistics.get()})
+        if (!theme || !window->LoadLayout(design.designerFolder, *theme, &error))
+            Host::Log::Error("window layout: " + error);
     _hubLink = std::make_unique<UI::UIHubLink>(hub);
     _windows = std::make_unique<Tindra::UI::UIManagerNew>(
-        std::vector<Tindra::UI::UIWindow*>{_hud.get(), _alert.get()}, _hud.get(), *_hubLink);
+        std::vector<Tindra::UI::UIWindow*>{_hud.get(), _alert.get(), _rules.get(), _pause.get(), _statistics.get()},
+        _hud.get(), *_hubLink);
     // The back key over the HUD alone asks whether to quit.
     _windows->OnEscape = [hud = _hud.get()] { hud->HandleExitClicked(); };
 }
@@ -112,6 +122,9 @@ GameScene::~GameScene()
 {
     // The windows go before the table they drive, the table before the links it reports to.
     _windows.reset();
+    _statistics.reset();
+    _pause.reset();
+    _rules.reset();
     _alert.reset();
     _hud.reset();
     _hubLink.reset();
