@@ -121,6 +121,7 @@ class Reader
             }
             t.color = ColorOf(*p, "color", at, _theme.Resolve("text").value_or(Color{}));
             t.bold = Bool(*p, "bold", at, false);
+            t.boldHeadings = Bool(*p, "boldHeadings", at, false);
             const std::string align = String(*p, "align", at, "center");
             if (align == "left")
                 t.align = Host::UiTextAlign::Left;

@@ -622,8 +622,11 @@ struct Emitter
             const float block = lineH * float(t.lines.size());
             float y = w.worldRect.y + (w.worldRect.height + block) / 2; // top of the block, centred
             const float sizeScale = w.worldRect.width / std::max(0.001f, w.localRect.width);
+            bool afterBreak = true; // the text's start counts as one
             for (const std::string& line : t.lines) {
                 y -= lineH;
+                const bool heading = t.boldHeadings && afterBreak;
+                afterBreak = line.empty();
                 if (line.empty())
                     continue;
                 Host::UiDrawCommand c;
@@ -631,7 +634,7 @@ struct Emitter
                 c.rect = ToPixels({w.worldRect.x, y, w.worldRect.width, lineH});
                 c.text = line;
                 c.fontPixels = t.fittedSize * sizeScale * ppu;
-                c.bold = t.bold;
+                c.bold = t.bold || heading;
                 c.align = t.align;
                 c.tint = colourOf(textColour ? *textColour : t.color);
                 Push(std::move(c), w);

@@ -89,6 +89,9 @@ struct TextPart
     bool bold = false;
     Host::UiTextAlign align = Host::UiTextAlign::Center;
     TextOverflow overflow = TextOverflow::Wrap;
+    // The first line of the text and every line after an empty one is drawn bold: a section's heading in
+    // a long text. Headings are short, so they are wrapped at the regular width.
+    bool boldHeadings = false;
 
     // Layout results.
     float fittedSize = 0;

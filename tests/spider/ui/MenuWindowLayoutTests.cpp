@@ -18,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 
 namespace Tindra::Spider::UI {
 namespace {
@@ -154,6 +155,18 @@ TEST_F(MenuWindowLayoutTest, RulesTextScrollsInsideItsClipWithRoomBelowTheLastLi
     Build(450, 800);
     OpenAndSettle("RulesWindow");
     auto& rules = static_cast<RulesWindow&>(Window("RulesWindow"));
+    // Each section's first line is its heading, drawn bold; the paragraph under it is not.
+    std::vector<Host::UiDrawCommand> drawn;
+    Tindra::UI::UILayout::Emit(rules.Root(), Manager().CanvasScale(), 800, drawn);
+    std::map<std::string, bool> bold;
+    for (const Host::UiDrawCommand& c : drawn)
+        if (c.kind == Host::UiDrawKind::Text)
+            bold[c.text.substr(0, 11)] = c.bold;
+    EXPECT_EQ(bold["Goal"], true);
+    EXPECT_EQ(bold["The table"], true);
+    EXPECT_EQ(bold["Build eight"], false);
+    EXPECT_EQ(bold.count("54 cards ar"), 1u);
+    EXPECT_EQ(bold["54 cards ar"], false);
     for (const char* page : {"Panel/HowToPlay", "Panel/Scoring"}) {
         SCOPED_TRACE(page);
         if (std::string(page) == "Panel/Scoring") {
