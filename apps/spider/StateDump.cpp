@@ -62,19 +62,22 @@ Json WindowJson(const GameScene& game, const Host::Sdl::WindowMetrics& metrics)
         piles.push_back(Json{{"type", std::string(Common::NameOf(deck->Type()))},
                              {"index", deck->Index()},
                              {"centre", Point(metrics, deck->Position())}});
-    // The controls of every open window that a click can reach, by their path.
+    // The open windows' visible controls in window points, so a test can click a control where it is.
     Json ui = Json::array();
     const Tindra::UI::UIManagerNew& windows = game.Windows();
+    const float sx = 1.f / metrics.PixelsPerPointX(), sy = 1.f / metrics.PixelsPerPointY();
     for (const Tindra::UI::UIWindow* window : windows.Stack()) {
         if (!window->IsOpened() || window->IsOpening())
             continue;
-        for (const Tindra::UI::UIControlInfo& control : Tindra::UI::UIProbe::Controls(windows, *window)) {
-            if (!control.interactable)
-                continue;
-            const float x = (control.rect.x + control.rect.width / 2) / metrics.PixelsPerPointX();
-            const float y = (control.rect.y + control.rect.height / 2) / metrics.PixelsPerPointY();
-            ui.push_back(Json{{"path", control.path},
-                              {"centre", Json::array({std::round(x * 100.f) / 100.f, std::round(y * 100.f) / 100.f})}});
+        for (const Tindra::UI::UIControlInfo& c : Tindra::UI::UIProbe::Controls(windows, *window)) {
+            const float x = (c.rect.x + c.rect.width / 2) * sx, y = (c.rect.y + c.rect.height / 2) * sy;
+            Json control{{"path", c.path},
+                         {"centre", Json::array({std::round(x * 100.f) / 100.f, std::round(y * 100.f) / 100.f})},
+                         {"rect", Json::array({c.rect.x * sx, c.rect.y * sy, c.rect.width * sx, c.rect.height * sy})},
+                         {"interactable", c.interactable}};
+            if (c.on)
+                control["on"] = *c.on;
+            ui.push_back(std::move(control));
         }
     }
     return Json{{"width", metrics.pointsWidth},

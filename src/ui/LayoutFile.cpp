@@ -121,6 +121,7 @@ class Reader
             }
             t.color = ColorOf(*p, "color", at, _theme.Resolve("text").value_or(Color{}));
             t.bold = Bool(*p, "bold", at, false);
+            t.boldHeadings = Bool(*p, "boldHeadings", at, false);
             const std::string align = String(*p, "align", at, "center");
             if (align == "left")
                 t.align = Host::UiTextAlign::Left;
@@ -160,6 +161,12 @@ class Reader
             t.onColor = ColorOf(p, "onColor", at, _theme.Resolve("accent").value_or(Color{0.2f, 0.6f, 0.3f, 1}));
             t.offColor = ColorOf(p, "offColor", at, _theme.Resolve("neutral").value_or(Color{0.5f, 0.5f, 0.5f, 1}));
             t.knobColor = ColorOf(p, "knobColor", at, Color{1, 1, 1, 1});
+            const std::string style = String(p, "style", at, "switch");
+            if (style != "switch" && style != "tab")
+                throw LayoutError(at + ".style: \"" + style + "\" is not one of switch, tab");
+            t.tab = style == "tab";
+            t.onTextColor = ColorOf(p, "onTextColor", at, _theme.Resolve("accentText").value_or(Color{1, 1, 1, 1}));
+            t.offTextColor = ColorOf(p, "offTextColor", at, _theme.Resolve("text").value_or(Color{0, 0, 0, 1}));
             w->toggle = t;
         }
         if (kind->second == WidgetKind::Scroll || j.contains("scroll")) {

@@ -558,6 +558,7 @@ struct Emitter
     float ppu;
     float screenH;
     std::vector<Host::UiDrawCommand>& out;
+    std::optional<Color> textColour; // set under a tab toggle: its labels follow its state
 
     Rect ToPixels(const Rect& r) const
     {
@@ -606,9 +607,14 @@ struct Emitter
             c.a *= alpha;
             return c;
         };
-        if (w.image)
-            Image(w, w.worldRect, w.image->picture, w.image->sliced, colourOf(w.image->color));
-        if (w.toggle)
+        const bool tab = w.toggle && w.toggle->tab;
+        if (w.image) {
+            Color fill = tab ? (w.toggle->on ? w.toggle->onColor : w.toggle->offColor) : w.image->color;
+            if (tab && !w.EffectiveInteractable())
+                fill.a *= 0.5f;
+            Image(w, w.worldRect, w.image->picture, w.image->sliced, colourOf(fill));
+        }
+        if (w.toggle && !tab)
             Switch(w, alpha);
         if (w.text) {
             const TextPart& t = *w.text;
@@ -616,8 +622,11 @@ struct Emitter
             const float block = lineH * float(t.lines.size());
             float y = w.worldRect.y + (w.worldRect.height + block) / 2; // top of the block, centred
             const float sizeScale = w.worldRect.width / std::max(0.001f, w.localRect.width);
+            bool afterBreak = true; // the text's start counts as one
             for (const std::string& line : t.lines) {
                 y -= lineH;
+                const bool heading = t.boldHeadings && afterBreak;
+                afterBreak = line.empty();
                 if (line.empty())
                     continue;
                 Host::UiDrawCommand c;
@@ -625,19 +634,23 @@ struct Emitter
                 c.rect = ToPixels({w.worldRect.x, y, w.worldRect.width, lineH});
                 c.text = line;
                 c.fontPixels = t.fittedSize * sizeScale * ppu;
-                c.bold = t.bold;
+                c.bold = t.bold || heading;
                 c.align = t.align;
-                c.tint = colourOf(t.color);
+                c.tint = colourOf(textColour ? *textColour : t.color);
                 Push(std::move(c), w);
             }
         }
         // A plain button tints its own graphics only; a colour-tint button passes the tint down.
         const Color childTint = ownTint ? Color{} : tint;
         const Color keep = tint;
+        const std::optional<Color> keepText = textColour;
+        if (tab)
+            textColour = w.toggle->on ? w.toggle->onTextColor : w.toggle->offTextColor;
         tint = childTint;
         for (const auto& c : w.Children())
             Visit(*c, alpha, tint);
         tint = keep;
+        textColour = keepText;
         if (w.scroll && w.scroll->scrollbar)
             Scrollbar(w, alpha);
     }
@@ -686,7 +699,7 @@ struct Emitter
 
 void UILayout::Emit(const Widget& root, float ppu, float screenHeightPixels, std::vector<Host::UiDrawCommand>& out)
 {
-    Emitter e{ppu, screenHeightPixels, out};
+    Emitter e{ppu, screenHeightPixels, out, std::nullopt};
     e.Visit(root, 1.f, Color{});
 }
 

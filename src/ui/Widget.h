@@ -89,6 +89,9 @@ struct TextPart
     bool bold = false;
     Host::UiTextAlign align = Host::UiTextAlign::Center;
     TextOverflow overflow = TextOverflow::Wrap;
+    // The first line of the text and every line after an empty one is drawn bold: a section's heading in
+    // a long text. Headings are short, so they are wrapped at the regular width.
+    bool boldHeadings = false;
 
     // Layout results.
     float fittedSize = 0;
@@ -123,6 +126,11 @@ struct TogglePart
     Color onColor{};
     Color offColor{};
     Color knobColor{};
+    // A tab (one of a segmented row) instead of a switch: its own image takes onColor or offColor and the
+    // labels under it onTextColor or offTextColor.
+    bool tab = false;
+    Color onTextColor{1, 1, 1, 1};
+    Color offTextColor{0, 0, 0, 1};
     std::function<void(bool)> onChanged;
     bool pressed = false;
 };

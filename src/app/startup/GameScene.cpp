@@ -11,6 +11,9 @@
 #include "spider/SavedGameStore.h"
 #include "spider/SpiderCardEngine.h"
 #include "spider/ui/HudWindow.h"
+#include "spider/ui/PauseWindow.h"
+#include "spider/ui/RulesWindow.h"
+#include "spider/ui/StatisticsWindow.h"
 #include "spider/ui/UIHubLink.h"
 #include "ui/LayoutFile.h"
 #include "ui/windows/AlertWindow.h"
@@ -70,7 +73,7 @@ std::optional<GameScene::Design> GameScene::LoadDesign(const std::filesystem::pa
 
 std::vector<std::string> GameScene::WindowNames()
 {
-    return {"HudWindow", "AlertWindow"};
+    return {"HudWindow", "AlertWindow", "RulesWindow", "PauseWindow", "StatisticsWindow"};
 }
 
 GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("GameScene")
@@ -113,14 +116,20 @@ GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("Ga
     _alert = std::make_unique<Tindra::UI::AlertWindow>();
     // The asset check has validated these files before the scene loads; a file that broke since then
     // leaves its window without a tree (it opens as nothing) and says so in the log.
+    _rules = std::make_unique<UI::RulesWindow>();
+    _pause = std::make_unique<UI::PauseWindow>(hub);
+    _statistics = std::make_unique<UI::StatisticsWindow>([] { return ServiceManager::StatisticsManager(); },
+                                                         Common::OstrelAnalyticsManager::Instance());
     std::string error;
     const auto theme = Tindra::UI::Theme::Load(Tindra::UI::Theme::PathIn(design.designerFolder), &error);
-    for (Tindra::UI::UIWindow* window : std::initializer_list<Tindra::UI::UIWindow*>{_hud.get(), _alert.get()})
+    for (Tindra::UI::UIWindow* window : std::initializer_list<Tindra::UI::UIWindow*>{
+             _hud.get(), _alert.get(), _rules.get(), _pause.get(), _statistics.get()})
         if (!theme || !window->LoadLayout(design.designerFolder, *theme, &error))
             Host::Log::Error("window layout: " + error);
     _hubLink = std::make_unique<UI::UIHubLink>(hub);
     _windows = std::make_unique<Tindra::UI::UIManagerNew>(
-        std::vector<Tindra::UI::UIWindow*>{_hud.get(), _alert.get()}, _hud.get(), *_hubLink);
+        std::vector<Tindra::UI::UIWindow*>{_hud.get(), _alert.get(), _rules.get(), _pause.get(), _statistics.get()},
+        _hud.get(), *_hubLink);
     // The back key over the HUD alone asks whether to quit.
     _windows->OnEscape = [hud = _hud.get()] { hud->HandleExitClicked(); };
 }
@@ -129,6 +138,9 @@ GameScene::~GameScene()
 {
     // The windows go before the table they drive, the table before the links it reports to.
     _windows.reset();
+    _statistics.reset();
+    _pause.reset();
+    _rules.reset();
     _alert.reset();
     _hud.reset();
     _hubLink.reset();

@@ -31,6 +31,9 @@ class SpiderCardEngine;
 namespace UI {
 class HudWindow;
 class UIHubLink;
+class RulesWindow;
+class PauseWindow;
+class StatisticsWindow;
 }
 
 class GameScene final : public Common::SceneObject
@@ -68,6 +71,9 @@ class GameScene final : public Common::SceneObject
     std::unique_ptr<SpiderTable> _table;
     std::unique_ptr<UI::HudWindow> _hud;
     std::unique_ptr<Tindra::UI::AlertWindow> _alert;
+    std::unique_ptr<UI::RulesWindow> _rules;
+    std::unique_ptr<UI::PauseWindow> _pause;
+    std::unique_ptr<UI::StatisticsWindow> _statistics;
     std::unique_ptr<UI::UIHubLink> _hubLink;
     std::unique_ptr<Tindra::UI::UIManagerNew> _windows;
 };

@@ -1,0 +1,176 @@
+#include "spider/ui/PauseWindow.h"
+
+#include "events/Communicator.h"
+#include "ui/UIManagerNew.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Tindra::Spider::UI {
+
+using Tindra::UI::Orientation;
+using Tindra::UI::Widget;
+
+namespace {
+constexpr const char* ButtonsPath = "Panel/Buttons";
+constexpr const char* NewGamePath = "Panel/Buttons/NewGame";
+constexpr const char* RestartPath = "Panel/Buttons/Restart";
+constexpr const char* DailyDealsPath = "Panel/Buttons/DailyDeals";
+constexpr const char* RefreshPath = "Panel/Buttons/RefreshDailyDeal";
+constexpr const char* ResumePath = "Panel/Buttons/Resume";
+// The ceiling of the labels' size before they are equalised (below the designer's own largest), UI units.
+constexpr float LabelSizeMax = 60;
+} // namespace
+
+PauseWindow::PauseWindow(Common::Communicator& hub) : UIWindow("PauseWindow"), _hub(hub) {}
+
+PauseWindow::~PauseWindow()
+{
+    StopAllRoutines();
+}
+
+void PauseWindow::OnCreated()
+{
+    OnClick(NewGamePath, [this] { OnDealButtonClicked(Common::DealType::Random); });
+    OnClick(RestartPath, [this] { OnDealButtonClicked(Common::DealType::Restart); });
+    OnClick(DailyDealsPath, [this] { OnDailyDealButtonClicked(); });
+    OnClick(RefreshPath, [this] { OnRefreshDailyDealButtonClicked(); });
+    OnClick(ResumePath, [this] { OnResumeButtonClicked(); });
+    SetVisible(RefreshPath, false);
+}
+
+void PauseWindow::Open(const std::function<void()>& done)
+{
+    if (IsOpened() && !IsClosing())
+        return;
+    // No advertising here, so there is no medium rectangle to allow.
+    ShowRefreshButton();
+    if (Manager())
+        Manager()->Hub().Pause(true);
+    UIWindow::Open(done);
+    StopAllRoutines();
+    StartRoutine(EqualiseLabels());
+}
+
+void PauseWindow::Close(const std::function<void()>& done)
+{
+    if (!IsOpened())
+        return;
+    if (Manager())
+        Manager()->Hub().Pause(false);
+    UIWindow::Close(done);
+}
+
+void PauseWindow::HandleOrientationChanged(Orientation orientation, Host::Vec2 screenSize)
+{
+    UIWindow::HandleOrientationChanged(orientation, screenSize);
+    if (!Manager())
+        return;
+    ShowRefreshButton();
+    if (IsActive()) {
+        StopAllRoutines();
+        StartRoutine(EqualiseLabels());
+    }
+}
+
+void PauseWindow::OnLocalizeCall()
+{
+    if (IsActive()) {
+        StopAllRoutines();
+        StartRoutine(EqualiseLabels());
+    }
+}
+
+void PauseWindow::ShowRefreshButton()
+{
+    // Each layout has its own button; only the current orientation's shows, and only during a daily deal.
+    const bool daily = _hub.GetDealType() == Common::DealType::DailyDeal;
+    const bool landscape = CurrentOrientation() == Orientation::Landscape;
+    if (Widget* portrait = Root().Find(std::string("Portrait/") + RefreshPath))
+        portrait->active = daily && !landscape;
+    if (Widget* wide = Root().Find(std::string("Landscape/") + RefreshPath))
+        wide->active = daily && landscape;
+}
+
+void PauseWindow::OnDealButtonClicked(Common::DealType dealType)
+{
+    // Nothing to free or collect by hand here, and no interstitial without advertising.
+    _hub.Play(dealType);
+    if (Manager())
+        Manager()->CloseActiveWindow();
+}
+
+void PauseWindow::OnResumeButtonClicked()
+{
+    if (Manager())
+        Manager()->CloseActiveWindow();
+}
+
+void PauseWindow::OnDailyDealButtonClicked()
+{
+    // The daily deal window belongs to the calendar's module; without it the button does nothing.
+    if (!Manager())
+        return;
+    if (Tindra::UI::UIWindow* daily = Manager()->FindWindow("DailyDealWindow"))
+        Manager()->OpenWindow(*daily);
+}
+
+void PauseWindow::OnRefreshDailyDealButtonClicked()
+{
+    _hub.RefreshDailyDeal();
+    _hub.Play(Common::DealType::DailyDeal);
+    if (Manager())
+        Manager()->CloseActiveWindow();
+}
+
+float PauseWindow::ButtonTextSize(Orientation orientation) const
+{
+    const std::string tree = orientation == Orientation::Landscape ? "Landscape/" : "Portrait/";
+    const Widget* buttons = Root().Find(tree + ButtonsPath);
+    if (!buttons)
+        buttons = Root().Find(std::string("Portrait/") + ButtonsPath);
+    float size = 0;
+    auto visit = [&](const Widget& w, auto&& self) -> void {
+        if (w.text && std::isfinite(w.text->capSize))
+            size = std::max(size, w.text->capSize);
+        for (const auto& c : w.Children())
+            self(*c, self);
+    };
+    if (buttons)
+        visit(*buttons, visit);
+    return size;
+}
+
+Host::Routine PauseWindow::EqualiseLabels()
+{
+    // Every label gets the size the longest one fits at, so the menu reads as one column of equals.
+    // Measured after a layout pass, in the boxes the labels have now; a label never laid out (a hidden
+    // button) does not count.
+    co_await Host::EndOfFrame();
+    Widget* buttons = Find(ButtonsPath);
+    if (!buttons || !Manager())
+        co_return;
+    std::vector<Widget*> labels;
+    buttons->ForEach([&](Widget& w) {
+        if (w.text)
+            labels.push_back(&w);
+    });
+    float smallest = std::numeric_limits<float>::infinity();
+    const float ppu = Manager()->CanvasScale();
+    for (Widget* label : labels) {
+        if (label->localRect.width <= 0 || !label->ActiveInHierarchy())
+            continue;
+        Tindra::UI::TextPart t = *label->text;
+        t.maxSize = std::max(t.minSize, std::min(t.maxSize, LabelSizeMax));
+        t.capSize = std::numeric_limits<float>::infinity();
+        Tindra::UI::UILayout::FitText(t, label->localRect.width, label->localRect.height, ppu);
+        smallest = std::min(smallest, t.fittedSize);
+    }
+    if (!std::isfinite(smallest))
+        co_return;
+    for (Widget* label : labels)
+        label->text->capSize = smallest;
+}
+
+} // namespace Tindra::Spider::UI
