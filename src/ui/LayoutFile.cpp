@@ -160,6 +160,11 @@ class Reader
             t.onColor = ColorOf(p, "onColor", at, _theme.Resolve("accent").value_or(Color{0.2f, 0.6f, 0.3f, 1}));
             t.offColor = ColorOf(p, "offColor", at, _theme.Resolve("neutral").value_or(Color{0.5f, 0.5f, 0.5f, 1}));
             t.knobColor = ColorOf(p, "knobColor", at, Color{1, 1, 1, 1});
+            const std::string style = String(p, "style", at, "switch");
+            if (style == "segment")
+                t.segment = true;
+            else if (style != "switch")
+                throw LayoutError(at + ".style: \"" + style + "\" is not one of switch, segment");
             w->toggle = t;
         }
         if (kind->second == WidgetKind::Scroll || j.contains("scroll")) {

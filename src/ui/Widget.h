@@ -123,6 +123,9 @@ struct TogglePart
     Color onColor{};
     Color offColor{};
     Color knobColor{};
+    // A segment of a choice (suit count, orientation, a picker row): the whole rectangle fills with the
+    // on or off colour instead of a switch at its right end.
+    bool segment = false;
     std::function<void(bool)> onChanged;
     bool pressed = false;
 };

@@ -23,6 +23,7 @@ class CardCreator;
 namespace Tindra::UI {
 class UIManagerNew;
 class AlertWindow;
+class PickerWindow;
 }
 
 namespace Tindra::Spider {
@@ -31,6 +32,7 @@ class SpiderCardEngine;
 namespace UI {
 class HeadlessHud;
 class UIHubLink;
+class SettingsWindow;
 }
 
 class GameScene final : public Common::SceneObject
@@ -63,11 +65,15 @@ class GameScene final : public Common::SceneObject
 
   private:
     class ServiceLinks;
+    class SettingsLinks;
 
     std::unique_ptr<ServiceLinks> _links;
     std::unique_ptr<SpiderTable> _table;
     std::unique_ptr<UI::HeadlessHud> _hud;
     std::unique_ptr<Tindra::UI::AlertWindow> _alert;
+    std::unique_ptr<SettingsLinks> _settingsLinks;
+    std::unique_ptr<UI::SettingsWindow> _settings;
+    std::unique_ptr<Tindra::UI::PickerWindow> _picker;
     std::unique_ptr<UI::UIHubLink> _hubLink;
     std::unique_ptr<Tindra::UI::UIManagerNew> _windows;
 };
