@@ -15,6 +15,9 @@
 #include "host/sdl/SdlBackend.h"
 #include "input/CardCreator.h"
 #include "spider/SpiderCardEngine.h"
+#include "ui/UIManagerNew.h"
+#include "ui/UIProbe.h"
+#include "ui/UIWindow.h"
 
 #include <nlohmann/json.hpp>
 
@@ -58,7 +61,21 @@ Json WindowJson(const GameScene& game, const Host::Sdl::WindowMetrics& metrics)
         piles.push_back(Json{{"type", std::string(Common::NameOf(deck->Type()))},
                              {"index", deck->Index()},
                              {"centre", Point(metrics, deck->Position())}});
+    // The open windows' visible controls in window points, so a test can click a control where it is.
+    Json ui = Json::array();
+    const Tindra::UI::UIManagerNew& manager = game.Windows();
+    for (const Tindra::UI::UIWindow* window : manager.Stack())
+        for (const Tindra::UI::UIControlInfo& c : Tindra::UI::UIProbe::Controls(manager, *window)) {
+            const float sx = 1.f / metrics.PixelsPerPointX(), sy = 1.f / metrics.PixelsPerPointY();
+            Json control{{"path", c.path},
+                         {"rect", Json::array({c.rect.x * sx, c.rect.y * sy, c.rect.width * sx, c.rect.height * sy})},
+                         {"interactable", c.interactable}};
+            if (c.on)
+                control["on"] = *c.on;
+            ui.push_back(std::move(control));
+        }
     return Json{{"width", metrics.pointsWidth},
+                {"ui", std::move(ui)},
                 {"height", metrics.pointsHeight},
                 {"frame", Host::Time::FrameCount()},
                 {"pointerDown", Host::Input::MouseButton() || Host::Input::TouchCount() > 0},

@@ -15,6 +15,8 @@
 #include "host/sdl/SdlAudioOutput.h"
 #include "host/sdl/SdlBackend.h"
 #include "spider/SpiderCardEngine.h"
+#include "ui/UIManagerNew.h"
+#include "ui/UIWindow.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -32,12 +34,14 @@ constexpr const char* Usage =
     "usage: spider [--data-dir DIR] [--today YYYY-MM-DD] [--seed N] [--set KEY=JSON]...\n"
     "              [--screen WxH] [--dpi N] [--safe-area L,T,R,B] [--hidden]\n"
     "              [--screenshot FILE.png [--after SECONDS]] [--dump-state FILE.json] [--frame-log FILE]\n"
+    "              [--open WINDOW]... (opens windows by name over the first deal: SettingsWindow ...)\n"
     "Keys: N new game, R restart, Ctrl+Z/U undo, Ctrl+Y/Shift+U redo, H hint, F11 full screen, Esc back.\n";
 
 struct GameFlags
 {
     std::optional<std::filesystem::path> dumpState;
     std::optional<std::filesystem::path> frameLog;
+    std::vector<std::string> open; // windows to open over the first deal, in order
     bool help = false;
     std::string error;
 };
@@ -52,6 +56,10 @@ GameFlags ParseGameFlags(const std::vector<std::string>& args)
             flags.help = true;
         else if ((args[i] == "--dump-state" || args[i] == "--frame-log") && !hasFile)
             flags.error = args[i] + " needs a file";
+        else if (args[i] == "--open" && !hasFile)
+            flags.error = "--open needs a window name";
+        else if (args[i] == "--open")
+            flags.open.push_back(args[++i]);
         else if (args[i] == "--dump-state")
             flags.dumpState = args[++i];
         else if (args[i] == "--frame-log")
@@ -67,7 +75,10 @@ GameFlags ParseGameFlags(const std::vector<std::string>& args)
 class FirstDeal final : public Host::IFrameComponent
 {
   public:
-    explicit FirstDeal(const Spider::SpiderApp& app) : _app(app) { FrameLoop::Register(this); }
+    FirstDeal(const Spider::SpiderApp& app, std::vector<std::string> open) : _app(app), _open(std::move(open))
+    {
+        FrameLoop::Register(this);
+    }
     ~FirstDeal() override { FrameLoop::Unregister(this); }
 
     void Update() override
@@ -78,10 +89,18 @@ class FirstDeal final : public Host::IFrameComponent
         Common::Communicator* hub = Common::Communicator::Instance();
         if (hub && _app.Game()->Engine().State() == Common::GameState::Default)
             hub->Play(Common::DealType::Random);
+        Tindra::UI::UIManagerNew& windows = _app.Game()->Windows();
+        for (const std::string& name : _open) {
+            if (Tindra::UI::UIWindow* window = windows.FindWindow(name))
+                windows.OpenWindow(*window, true);
+            else
+                Host::Log::Warning("--open: there is no window \"" + name + "\"");
+        }
     }
 
   private:
     const Spider::SpiderApp& _app;
+    std::vector<std::string> _open;
 };
 
 // On a phone an app in the background may be ended without notice: the table is written down first.
@@ -151,7 +170,7 @@ int main(int argc, char** argv)
             SaveTable(game);
         game.OnApplicationPause(entering);
     });
-    FirstDeal firstDeal(game);
+    FirstDeal firstDeal(game, flags.open);
     std::unique_ptr<Spider::StateDump> dump;
     if (flags.dumpState)
         dump = std::make_unique<Spider::StateDump>(*flags.dumpState, game, *backend);
