@@ -284,5 +284,75 @@ TEST_F(CliSettingsTest, InfoButtonsLogAndReachTheLocalServices)
     EXPECT_FALSE(Paused());
 }
 
+// What the player's finger meets on a phone, in both orientations: every control of the settings window
+// and the picker at least 44 points each way and inside the screen; in landscape the rows keep to the
+// middle of the width.
+TEST_F(CliSettingsTest, ControlsAreFingerSizedOnAPhoneInBothOrientations)
+{
+    for (const char* screen : {"450x800", "800x450"}) {
+        SCOPED_TRACE(screen);
+        OpenSettings({"--screen", screen});
+        Click(std::string(List) + "CardFace");
+        const Json ui = Ok({{"cmd", "ui"}});
+        int checked = 0;
+        for (const Json& window : ui["windows"]) {
+            // A row cut by its scroll view's edge is reached by scrolling: judge the rows shown whole.
+            double viewTop = 0, viewBottom = 1e9;
+            for (const Json& control : window["controls"])
+                if (control["kind"] == "scroll")
+                    viewTop = control["rect"][1], viewBottom = viewTop + control["rect"][3].get<double>();
+            for (const Json& control : window["controls"]) {
+                if (control["kind"] != "button" && control["kind"] != "toggle")
+                    continue;
+                const double x = control["rect"][0], y = control["rect"][1], w = control["rect"][2],
+                             h = control["rect"][3];
+                const bool inList = control["path"].get<std::string>().find("/Scroll/List/") != std::string::npos;
+                if (inList && (y <= viewTop + 0.5 || y + h >= viewBottom - 0.5))
+                    continue;
+                ++checked;
+                EXPECT_GE(h, 44) << control.dump();
+                EXPECT_GE(w, 44) << control.dump();
+                EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= 801 && y + h <= 801) << control.dump();
+            }
+        }
+        EXPECT_GE(checked, 6) << "the test looked at too few controls to mean anything";
+        if (std::string(screen) == "800x450") {
+            for (const Json& control : ui["windows"][1]["controls"])
+                if (control["path"] == "SettingsWindow/Panel/Done") {
+                    const double centre = control["rect"][0].get<double>() + control["rect"][2].get<double>() / 2;
+                    EXPECT_NEAR(centre, 400, 2);
+                }
+        }
+        session.reset();
+    }
+}
+
+// A picker opened on the fourth of nine tables shows that row switched on at the scroll view's middle.
+TEST_F(CliSettingsTest, PickerOpensScrolledToTheChosenRow)
+{
+    OpenSettings({"--set", "BackgroundType=3"});
+    Click(std::string(List) + "Background");
+    const Json ui = Ok({{"cmd", "ui"}});
+    Json scroll, row;
+    int shown = 0;
+    for (const Json& control : ui["windows"][2]["controls"]) {
+        const std::string path = control["path"];
+        if (path == "PickerWindow/Panel/Scroll")
+            scroll = control;
+        if (path == "PickerWindow/Panel/Scroll/List/Row3")
+            row = control;
+        const bool isRow = path.rfind("PickerWindow/Panel/Scroll/List/Row", 0) == 0 && path.find('/', 35) == std::string::npos;
+        if (isRow) {
+            ++shown;
+            EXPECT_EQ(control["on"], path == "PickerWindow/Panel/Scroll/List/Row3") << path;
+        }
+    }
+    ASSERT_TRUE(scroll.is_object() && row.is_object()) << ui.dump();
+    const double scrollMiddle = scroll["rect"][1].get<double>() + scroll["rect"][3].get<double>() / 2;
+    const double rowMiddle = row["rect"][1].get<double>() + row["rect"][3].get<double>() / 2;
+    EXPECT_NEAR(rowMiddle, scrollMiddle, 2);
+    EXPECT_GT(shown, 3);
+}
+
 } // namespace
 } // namespace Tindra::Spider::Testing
