@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -175,11 +176,11 @@ void ShowPickerPicture(Widget& slot, const PickerSettings& settings, int index, 
     if (!cards || index >= int(cards->cardDecks.size()))
         return;
     const Common::CardDeck& deck = cards->cardDecks[size_t(index)];
-    // Two cards as tall as the slot, the second over the first's right half: a court figure, a corner
-    // index in each colour and the ace's large suit all show.
+    // Two cards as tall as the slot, fanned as wide as it allows (the second covers at least a fifth of
+    // the first): a court figure, a corner index in each colour and the ace's large suit all show.
     const float h = slot.rt.sizeDelta.y;
     const Vec2 size{h * cards->cardTemplate.Size.x / cards->cardTemplate.Size.y, h};
-    const float step = size.x * 0.55f;
+    const float step = std::max(size.x * 0.55f, std::min(size.x * 0.8f, slot.rt.sizeDelta.x - size.x));
     AddCard(slot, "Back", *cards, deck, Common::CardSuit::Hearts, Common::CardRank::King, size, {-step / 2, 0});
     AddCard(slot, "Front", *cards, deck, Common::CardSuit::Spades, Common::CardRank::Ace, size, {step / 2, 0});
 }
