@@ -81,6 +81,7 @@ Json WindowJson(const GameScene& game, const Host::Sdl::WindowMetrics& metrics)
         }
     }
     return Json{{"width", metrics.pointsWidth},
+                {"ui", std::move(ui)},
                 {"height", metrics.pointsHeight},
                 {"frame", Host::Time::FrameCount()},
                 {"pointerDown", Host::Input::MouseButton() || Host::Input::TouchCount() > 0},

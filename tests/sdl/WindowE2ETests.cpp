@@ -709,5 +709,62 @@ TEST_F(WindowGame, TheFirstLaunchAsksAndYesLeadsToTheRulesAndAGame)
     EXPECT_NE(logged.str().find("Tutorial"), std::string::npos) << "the rules were not asked for: " << logged.str();
 }
 
+// The control of an open window as the dump lists it, or none.
+std::optional<Json> UiControl(const Json& dump, const std::string& path)
+{
+    for (const Json& control : dump["window"]["ui"])
+        if (control["path"] == path)
+            return control;
+    return std::nullopt;
+}
+
+ScreenPoint CentreOf(const Json& control)
+{
+    const Json& r = control["rect"];
+    return {r[0].get<double>() + r[2].get<double>() / 2, r[1].get<double>() + r[3].get<double>() / 2};
+}
+
+double StockX(const Json& dump)
+{
+    for (const Json& pile : dump["window"]["piles"])
+        if (pile["type"] == "ExtraDeal" && pile["index"] == 0)
+            return pile["centre"][0].get<double>();
+    ADD_FAILURE() << "no stock pile on screen";
+    return 0;
+}
+
+// Settings opened over the table: a real click on the left-handed switch mirrors the table at once, and
+// a card face picked in the picker is stored the moment the row is clicked.
+TEST_F(WindowGame, SettingsMirrorTheTableAndThePickerChoosesAFace)
+{
+    std::optional<Json> dealt = LaunchAndWaitForTheTable({"--open", "SettingsWindow"});
+    ASSERT_TRUE(dealt);
+    const std::string leftHanded = "SettingsWindow/Panel/Scroll/List/LeftHanded";
+    std::optional<Json> open = WaitForDump([&](const Json& d) { return UiControl(d, leftHanded).has_value(); },
+                                           ActionTimeout, "the settings window");
+    ASSERT_TRUE(open);
+    const double width = (*open)["window"]["width"].get<double>();
+    const bool stockOnTheRight = StockX(*open) > width / 2;
+
+    Click(CentreOf(*UiControl(*open, leftHanded)));
+    std::optional<Json> mirrored = WaitForRestAfter(
+        *open, [&](const Json& d) { return (StockX(d) > width / 2) != stockOnTheRight; }, "the mirrored table");
+    ASSERT_TRUE(mirrored);
+    EXPECT_EQ(UiControl(*mirrored, leftHanded).value_or(Json())["on"], true);
+
+    Click(CentreOf(*UiControl(*mirrored, "SettingsWindow/Panel/Scroll/List/CardFace")));
+    const std::string row = "PickerWindow/Panel/Scroll/List/Row4";
+    std::optional<Json> picker = WaitForDump([&](const Json& d) { return UiControl(d, row).has_value(); },
+                                             ActionTimeout, "the card face picker");
+    ASSERT_TRUE(picker);
+    Click(CentreOf(*UiControl(*picker, row)));
+    std::optional<Json> picked = WaitForRestAfter(
+        *picker, [&](const Json& d) { return UiControl(d, row).value_or(Json())["on"] == true; }, "row 4 chosen");
+    ASSERT_TRUE(picked);
+    const Json save = Json::parse(std::ifstream(_data / "save.json"), nullptr, false);
+    ASSERT_TRUE(save.is_object());
+    EXPECT_EQ(save["CardFaceType"]["value"], 4) << save.dump();
+}
+
 } // namespace
 } // namespace Tindra::Testing

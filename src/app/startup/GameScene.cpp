@@ -1,18 +1,26 @@
 #include "app/startup/GameScene.h"
 
+#include "app/analytics/AnalyticsEvent.h"
 #include "app/analytics/OstrelAnalyticsManager.h"
 #include "app/startup/ServiceManager.h"
 #include "daily/DailyDealResultsLink.h"
 #include "host/Log.h"
+#include "core/AudioPlayer.h"
+#include "host/Localization.h"
+#include "platform/AchievementsManager.h"
 #include "platform/Browser.h"
 #include "platform/CrossPromoController.h"
+#include "platform/LeaderboardsManager.h"
+#include "platform/SocialManager.h"
 #include "platform/RateController.h"
 #include "scoring/SpiderStatisticsManager.h"
 #include "spider/SavedGameStore.h"
 #include "spider/SpiderCardEngine.h"
 #include "spider/ui/HudWindow.h"
 #include "spider/ui/PauseWindow.h"
+#include "spider/ui/PickerWindow.h"
 #include "spider/ui/RulesWindow.h"
+#include "spider/ui/SettingsWindow.h"
 #include "spider/ui/StatisticsWindow.h"
 #include "spider/ui/UIHubLink.h"
 #include "ui/LayoutFile.h"
@@ -63,6 +71,104 @@ class GameScene::ServiceLinks final : public Common::IStatisticsRecorder, public
     SavedGameStore savedGame;
 };
 
+// The settings window's way to the analytics log and the local stand-ins of the outside services, each
+// looked up at its use like the engine's links.
+class GameScene::SettingsLinks final : public UI::ISettingsServices
+{
+  public:
+    void LogSwitch(const char* parameter, bool on) override { Log(Common::AnalyticsEvent::SwitchSet(parameter, on)); }
+    void LogSuitCountMode(Common::SuitCountMode mode) override
+    {
+        Log(Common::AnalyticsEvent::SuitCountModeSet(mode));
+    }
+    void LogOrientation(Common::OrientationType orientation) override
+    {
+        Log(Common::AnalyticsEvent::OrientationSet(orientation));
+    }
+    void LogPickerItem(const char* parameter, const std::string& itemName) override
+    {
+        Log(Common::AnalyticsEvent::PickerItemSet(parameter, itemName));
+    }
+    void LogInfo(const char* name, std::optional<std::string> label) override
+    {
+        Log(Common::AnalyticsEvent::Info(name, std::move(label)));
+    }
+    void SetSoundVolume(float volume) override { Common::AudioPlayer::Instance().SetVolume(volume); }
+    void OpenLink(Link link) override
+    {
+        std::string url;
+        switch (link) {
+        case Link::SocialPage:
+            url = ServiceManager::ProfileFbPageLink();
+            break;
+        case Link::SecondSocial:
+            url = ServiceManager::ProfileTwitterLink();
+            break;
+        case Link::PrivacyPolicy:
+            url = ServiceManager::ProfilePrivacyPolicyLink();
+            break;
+        case Link::TermsOfService:
+            url = ServiceManager::ProfileTermsOfServiceLink();
+            break;
+        case Link::PublisherPage:
+            url = ServiceManager::ProfilePublisherPageUrl();
+            break;
+        }
+        // The app's link opener saves the game before the browser takes the screen.
+        if (auto* browser = ServiceManager::Browser(); browser && !url.empty())
+            browser->OpenLink(url);
+    }
+    std::string AppName() const override { return ServiceManager::ProfileLocalizedAppName(); }
+    std::string ShareLink() const override { return ServiceManager::ProfileShareLink(); }
+    void Share(const std::string&, const std::string& text) override
+    {
+        if (auto* browser = ServiceManager::Browser())
+            browser->Share(text);
+    }
+    void RequestRating() override
+    {
+        if (auto* rate = ServiceManager::RateController())
+            rate->ReportRatingEvent();
+    }
+    void ShowAchievements() override
+    {
+        if (auto* social = ServiceManager::SocialManager())
+            social->ShowAchievements();
+    }
+    void ShowLeaderboards() override
+    {
+        if (auto* social = ServiceManager::SocialManager())
+            social->ShowLeaderboards();
+    }
+    std::vector<std::string> AchievementLines() const override
+    {
+        std::vector<std::string> lines;
+        if (const auto* achievements = ServiceManager::AchievementsManager())
+            for (const Common::AchievementDefinition& a : achievements->Definitions())
+                lines.push_back(a.Id + ": " + std::to_string(achievements->Steps(a.Id).value_or(0)) + "/" +
+                                std::to_string(a.TotalSteps));
+        return lines;
+    }
+    std::vector<std::string> LeaderboardLines() const override
+    {
+        std::vector<std::string> lines;
+        if (const auto* leaderboards = ServiceManager::LeaderboardsManager())
+            for (const std::string& id : leaderboards->Leaderboards())
+                if (const auto best = leaderboards->Best(id))
+                    lines.push_back(id + ": " + std::to_string(*best));
+        return lines;
+    }
+    std::string PrivacyCenterTitle() const override { return Host::Localization::Get("SETTINGS_PRIVACY_CENTER"); }
+    std::string SupportEmail() const override
+    {
+        const auto* browser = ServiceManager::Browser();
+        return browser ? browser->Links().supportEmail : std::string();
+    }
+
+  private:
+    static void Log(const Common::AnalyticsEvent& event) { Common::OstrelAnalyticsManager::Instance().LogEvent(event); }
+};
+
 std::optional<GameScene::Design> GameScene::LoadDesign(const std::filesystem::path& assetsFolder, std::string* error)
 {
     auto table = SpiderTable::LoadDesign(assetsFolder, error);
@@ -73,7 +179,7 @@ std::optional<GameScene::Design> GameScene::LoadDesign(const std::filesystem::pa
 
 std::vector<std::string> GameScene::WindowNames()
 {
-    return {"HudWindow", "AlertWindow", "RulesWindow", "PauseWindow", "StatisticsWindow"};
+    return {"HudWindow", "AlertWindow", "RulesWindow", "PauseWindow", "StatisticsWindow", "SettingsWindow", "PickerWindow"};
 }
 
 GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("GameScene")
@@ -122,13 +228,21 @@ GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("Ga
                                                          Common::OstrelAnalyticsManager::Instance());
     std::string error;
     const auto theme = Tindra::UI::Theme::Load(Tindra::UI::Theme::PathIn(design.designerFolder), &error);
+    auto pickers = UI::PickerLists::Load(UI::PickerLists::PathIn(design.designerFolder), &error);
+    if (!pickers)
+        Host::Log::Error("picker lists: " + error);
+    _settingsLinks = std::make_unique<SettingsLinks>();
+    _settings = std::make_unique<UI::SettingsWindow>(*_settingsLinks, pickers.value_or(UI::PickerLists{}),
+                                                     &_table->GetDesign().table.cards);
+    _picker = std::make_unique<Tindra::UI::PickerWindow>();
     for (Tindra::UI::UIWindow* window : std::initializer_list<Tindra::UI::UIWindow*>{
-             _hud.get(), _alert.get(), _rules.get(), _pause.get(), _statistics.get()})
+             _hud.get(), _alert.get(), _rules.get(), _pause.get(), _statistics.get(), _settings.get(), _picker.get()})
         if (!theme || !window->LoadLayout(design.designerFolder, *theme, &error))
             Host::Log::Error("window layout: " + error);
     _hubLink = std::make_unique<UI::UIHubLink>(hub);
     _windows = std::make_unique<Tindra::UI::UIManagerNew>(
-        std::vector<Tindra::UI::UIWindow*>{_hud.get(), _alert.get(), _rules.get(), _pause.get(), _statistics.get()},
+        std::vector<Tindra::UI::UIWindow*>{_hud.get(), _alert.get(), _rules.get(), _pause.get(), _statistics.get(),
+                                           _settings.get(), _picker.get()},
         _hud.get(), *_hubLink);
     // The back key over the HUD alone asks whether to quit.
     _windows->OnEscape = [hud = _hud.get()] { hud->HandleExitClicked(); };
@@ -138,6 +252,9 @@ GameScene::~GameScene()
 {
     // The windows go before the table they drive, the table before the links it reports to.
     _windows.reset();
+    _picker.reset();
+    _settings.reset();
+    _settingsLinks.reset();
     _statistics.reset();
     _pause.reset();
     _rules.reset();

@@ -23,6 +23,7 @@ class CardCreator;
 namespace Tindra::UI {
 class UIManagerNew;
 class AlertWindow;
+class PickerWindow;
 }
 
 namespace Tindra::Spider {
@@ -34,6 +35,7 @@ class UIHubLink;
 class RulesWindow;
 class PauseWindow;
 class StatisticsWindow;
+class SettingsWindow;
 }
 
 class GameScene final : public Common::SceneObject
@@ -66,6 +68,7 @@ class GameScene final : public Common::SceneObject
 
   private:
     class ServiceLinks;
+    class SettingsLinks;
 
     std::unique_ptr<ServiceLinks> _links;
     std::unique_ptr<SpiderTable> _table;
@@ -74,6 +77,9 @@ class GameScene final : public Common::SceneObject
     std::unique_ptr<UI::RulesWindow> _rules;
     std::unique_ptr<UI::PauseWindow> _pause;
     std::unique_ptr<UI::StatisticsWindow> _statistics;
+    std::unique_ptr<SettingsLinks> _settingsLinks;
+    std::unique_ptr<UI::SettingsWindow> _settings;
+    std::unique_ptr<Tindra::UI::PickerWindow> _picker;
     std::unique_ptr<UI::UIHubLink> _hubLink;
     std::unique_ptr<Tindra::UI::UIManagerNew> _windows;
 };
