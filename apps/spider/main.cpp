@@ -4,17 +4,20 @@
 #include "GameShortcuts.h"
 #include "StateDump.h"
 
-#include "events/Communicator.h"
 #include "app/startup/AppOptions.h"
+#include "app/startup/GameScene.h"
 #include "app/startup/SpiderApp.h"
 #include "art/SoundSynth.h"
 #include "common/model/CardEnums.h"
+#include "events/Communicator.h"
 #include "host/Audio.h"
 #include "host/FrameLoop.h"
 #include "host/Log.h"
 #include "host/sdl/SdlAudioOutput.h"
 #include "host/sdl/SdlBackend.h"
 #include "spider/SpiderCardEngine.h"
+#include "ui/UIManagerNew.h"
+#include "ui/UIWindow.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -32,12 +35,14 @@ constexpr const char* Usage =
     "usage: spider [--data-dir DIR] [--today YYYY-MM-DD] [--seed N] [--set KEY=JSON]...\n"
     "              [--screen WxH] [--dpi N] [--safe-area L,T,R,B] [--hidden]\n"
     "              [--screenshot FILE.png [--after SECONDS]] [--dump-state FILE.json] [--frame-log FILE]\n"
+    "              [--open WINDOW]\n"
     "Keys: N new game, R restart, Ctrl+Z/U undo, Ctrl+Y/Shift+U redo, H hint, F11 full screen, Esc back.\n";
 
 struct GameFlags
 {
     std::optional<std::filesystem::path> dumpState;
     std::optional<std::filesystem::path> frameLog;
+    std::string openWindow;
     bool help = false;
     std::string error;
 };
@@ -52,6 +57,10 @@ GameFlags ParseGameFlags(const std::vector<std::string>& args)
             flags.help = true;
         else if ((args[i] == "--dump-state" || args[i] == "--frame-log") && !hasFile)
             flags.error = args[i] + " needs a file";
+        else if (args[i] == "--open" && !hasFile)
+            flags.error = "--open needs a window name";
+        else if (args[i] == "--open")
+            flags.openWindow = args[++i];
         else if (args[i] == "--dump-state")
             flags.dumpState = args[++i];
         else if (args[i] == "--frame-log")
@@ -84,6 +93,48 @@ class FirstDeal final : public Host::IFrameComponent
     const Spider::SpiderApp& _app;
 };
 
+// --open: once the first deal has settled, opens a window by name, so that it can be looked at (and
+// screenshotted) before a button leads to it. The win window comes the way a win brings it, with the
+// current game's figures.
+class OpenOnStart final : public Host::IFrameComponent
+{
+  public:
+    OpenOnStart(const Spider::SpiderApp& app, std::string name) : _app(app), _name(std::move(name))
+    {
+        if (!_name.empty())
+            FrameLoop::Register(this);
+    }
+    ~OpenOnStart() override
+    {
+        if (!_name.empty() && !_done)
+            FrameLoop::Unregister(this);
+    }
+
+    void Update() override
+    {
+        if (!_app.IsGameReady() || _app.Game()->Engine().State() != Common::GameState::Playing ||
+            Common::CardEngine::IsCardAnimated)
+            return;
+        FrameLoop::Unregister(this);
+        _done = true;
+        Common::Communicator* hub = Common::Communicator::Instance();
+        if (_name == "WinWindow" && hub) {
+            hub->CheatWin();
+            return;
+        }
+        UI::UIManagerNew& windows = _app.Game()->Windows();
+        if (UI::UIWindow* window = windows.FindWindow(_name))
+            windows.OpenWindow(*window);
+        else
+            Host::Log::Warning("--open: there is no window \"" + _name + "\"");
+    }
+
+  private:
+    const Spider::SpiderApp& _app;
+    std::string _name;
+    bool _done = false;
+};
+
 // On a phone an app in the background may be ended without notice: the table is written down first.
 void SaveTable(const Spider::SpiderApp& app)
 {
@@ -99,7 +150,8 @@ void SaveTable(const Spider::SpiderApp& app)
 
 int main(int argc, char** argv)
 {
-    const Host::Sdl::SdlOptionsParse window = Host::Sdl::ParseSdlOptions(std::vector<std::string>(argv + 1, argv + argc));
+    const Host::Sdl::SdlOptionsParse window =
+        Host::Sdl::ParseSdlOptions(std::vector<std::string>(argv + 1, argv + argc));
     Spider::AppOptionsParse launch = Spider::ParseAppOptions(window.rest);
     const GameFlags flags = ParseGameFlags(launch.rest);
     if (flags.help) {
@@ -152,6 +204,7 @@ int main(int argc, char** argv)
         game.OnApplicationPause(entering);
     });
     FirstDeal firstDeal(game);
+    OpenOnStart openOnStart(game, flags.openWindow);
     std::unique_ptr<Spider::StateDump> dump;
     if (flags.dumpState)
         dump = std::make_unique<Spider::StateDump>(*flags.dumpState, game, *backend);

@@ -2,8 +2,14 @@
 
 #include "app/analytics/OstrelAnalyticsManager.h"
 #include "app/startup/ServiceManager.h"
+#include "common/Constants.h"
 #include "daily/DailyDealResultsLink.h"
+#include "daily/store/DailyDealManager.h"
+#include "daily/ui/DailyDealWindow.h"
 #include "host/Log.h"
+#include "platform/AchievementsManager.h"
+#include "platform/AdsController.h"
+#include "platform/Browser.h"
 #include "platform/CrossPromoController.h"
 #include "platform/RateController.h"
 #include "scoring/SpiderStatisticsManager.h"
@@ -11,9 +17,10 @@
 #include "spider/SpiderCardEngine.h"
 #include "spider/ui/HeadlessHud.h"
 #include "spider/ui/UIHubLink.h"
+#include "spider/ui/WinWindow.h"
 #include "ui/LayoutFile.h"
-#include "ui/windows/AlertWindow.h"
 #include "ui/UIManagerNew.h"
+#include "ui/windows/AlertWindow.h"
 
 namespace Tindra::Spider {
 
@@ -59,6 +66,68 @@ class GameScene::ServiceLinks final : public Common::IStatisticsRecorder, public
     SavedGameStore savedGame;
 };
 
+namespace {
+
+UI::WinWindow::Links WinLinks()
+{
+    UI::WinWindow::Links links;
+    links.statistics = []() -> const Common::StatisticsManager* { return ServiceManager::StatisticsManager(); };
+    links.appName = [] { return ServiceManager::ProfileLocalizedAppName(); };
+    links.iosShareLink = [] { return ServiceManager::ProfileShareLinkIOS(); };
+    links.androidShareLink = [] { return ServiceManager::ProfileShareLinkAndroid(); };
+    links.share = [](const std::string&, const std::string& text) {
+        if (auto* browser = ServiceManager::Browser())
+            browser->Share(text);
+    };
+    links.afterShare = [] {
+        if (auto* achievements = ServiceManager::AchievementsManager())
+            achievements->Increment("Share the Fun", 1);
+        Common::OstrelAnalyticsManager::Instance().LogShareResult();
+    };
+    links.afterClose = [] {
+        if (auto* interstitial = ServiceManager::InterstitialAdsController())
+            interstitial->Show();
+    };
+    links.mediumRectangle = [](bool show) {
+        if (auto* banner = ServiceManager::BannerAdsController()) {
+            banner->SetMrecAllowed(show);
+            if (show)
+                banner->Show("MREC");
+            else
+                banner->Hide("MREC");
+        }
+    };
+    return links;
+}
+
+Klondike::DailyDealWindow::Links DailyDealLinks(const SpiderCardEngine& engine)
+{
+    Klondike::DailyDealWindow::Links links;
+    links.tableAcceptsDeal = [&engine] {
+        switch (engine.State()) {
+        case Common::GameState::Dealing:
+        case Common::GameState::PlayWinAnimation:
+        case Common::GameState::Win:
+        case Common::GameState::WaitWinAnimation:
+            return false;
+        default:
+            return true;
+        }
+    };
+    links.showInterstitial = [] {
+        if (auto* interstitial = ServiceManager::InterstitialAdsController())
+            interstitial->Show();
+    };
+    links.logDailyDealStart = [](const std::string& date) {
+        using Analytics = Common::Constants::Analytics;
+        Common::OstrelAnalyticsManager::Instance().LogEvent(Analytics::Category::Game, Analytics::Names::DailyDealStart,
+                                                            {{Analytics::Parameters::Date, date}}, std::nullopt);
+    };
+    return links;
+}
+
+} // namespace
+
 std::optional<GameScene::Design> GameScene::LoadDesign(const std::filesystem::path& assetsFolder, std::string* error)
 {
     auto table = SpiderTable::LoadDesign(assetsFolder, error);
@@ -69,7 +138,7 @@ std::optional<GameScene::Design> GameScene::LoadDesign(const std::filesystem::pa
 
 std::vector<std::string> GameScene::WindowNames()
 {
-    return {"AlertWindow"};
+    return {"AlertWindow", "WinWindow", "DailyDealWindow"};
 }
 
 GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("GameScene")
@@ -95,15 +164,22 @@ GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("Ga
 
     _hud = std::make_unique<UI::HeadlessHud>(hub);
     _alert = std::make_unique<Tindra::UI::AlertWindow>();
+    _win = std::make_unique<UI::WinWindow>(hub, WinLinks());
+    _dailyDeals = std::make_unique<Klondike::DailyDealWindow>(
+        hub, []() -> Klondike::DailyDealManager& { return Klondike::DailyDealManager::Instance(); },
+        DailyDealLinks(Engine()));
     // The asset check has validated these files before the scene loads; a file that broke since then
     // leaves its window without a tree (it opens as nothing) and says so in the log.
     std::string error;
     const auto theme = Tindra::UI::Theme::Load(Tindra::UI::Theme::PathIn(design.designerFolder), &error);
-    if (!theme || !_alert->LoadLayout(design.designerFolder, *theme, &error))
-        Host::Log::Error("window layout: " + error);
+    for (Tindra::UI::UIWindow* window :
+         std::initializer_list<Tindra::UI::UIWindow*>{_alert.get(), _win.get(), _dailyDeals.get()})
+        if (!theme || !window->LoadLayout(design.designerFolder, *theme, &error))
+            Host::Log::Error("window layout: " + error);
     _hubLink = std::make_unique<UI::UIHubLink>(hub);
     _windows = std::make_unique<Tindra::UI::UIManagerNew>(
-        std::vector<Tindra::UI::UIWindow*>{_hud.get(), _alert.get()}, _hud.get(), *_hubLink);
+        std::vector<Tindra::UI::UIWindow*>{_hud.get(), _alert.get(), _win.get(), _dailyDeals.get()}, _hud.get(),
+        *_hubLink);
     // The back key over the HUD alone asks whether to quit.
     _windows->OnEscape = [hud = _hud.get()] { hud->HandleExitClicked(); };
 }
@@ -112,6 +188,8 @@ GameScene::~GameScene()
 {
     // The windows go before the table they drive, the table before the links it reports to.
     _windows.reset();
+    _dailyDeals.reset();
+    _win.reset();
     _alert.reset();
     _hud.reset();
     _hubLink.reset();

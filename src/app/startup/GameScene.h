@@ -24,6 +24,9 @@ namespace Tindra::UI {
 class UIManagerNew;
 class AlertWindow;
 }
+namespace Tindra::Klondike {
+class DailyDealWindow;
+}
 
 namespace Tindra::Spider {
 
@@ -31,6 +34,7 @@ class SpiderCardEngine;
 namespace UI {
 class HeadlessHud;
 class UIHubLink;
+class WinWindow;
 }
 
 class GameScene final : public Common::SceneObject
@@ -68,6 +72,8 @@ class GameScene final : public Common::SceneObject
     std::unique_ptr<SpiderTable> _table;
     std::unique_ptr<UI::HeadlessHud> _hud;
     std::unique_ptr<Tindra::UI::AlertWindow> _alert;
+    std::unique_ptr<UI::WinWindow> _win;
+    std::unique_ptr<Klondike::DailyDealWindow> _dailyDeals;
     std::unique_ptr<UI::UIHubLink> _hubLink;
     std::unique_ptr<Tindra::UI::UIManagerNew> _windows;
 };

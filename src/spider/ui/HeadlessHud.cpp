@@ -7,6 +7,7 @@
 #include "spider/HintType.h"
 #include "ui/UIManagerNew.h"
 #include "ui/windows/AlertWindow.h"
+#include "spider/ui/WinWindow.h"
 #include "host/FrameLoop.h"
 
 #include <cctype>
@@ -154,6 +155,9 @@ void HeadlessHud::HandleShowWinWindow(const std::vector<std::any>& parameters)
         if (const auto* moves = std::any_cast<int>(&parameters[2]))
             _winMoves = *moves;
     }
+    if (Manager())
+        if (auto* win = dynamic_cast<WinWindow*>(Manager()->FindWindow("WinWindow")))
+            win->ShowResult(parameters);
 }
 
 } // namespace Tindra::Spider::UI
