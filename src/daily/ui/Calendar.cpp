@@ -265,6 +265,9 @@ void Calendar::SetUp(MoveDirection moveDirection)
 
 void Calendar::LayoutGrid(MoveDirection moveDirection)
 {
+    // Without a slide the month always lands in the first grid, so a cell's path is the same at every opening.
+    if (moveDirection == MoveDirection::None)
+        _grid = _gridB;
     Widget* oldGrid = _grid;
     _grid = (_grid == _gridA) ? _gridB : _gridA;
     if (!_grid || !oldGrid) {
@@ -389,11 +392,9 @@ void Calendar::PlaceCell(CalendarItem& item, size_t index) const
 
 void Calendar::SetCellSize()
 {
-    for (Widget* grid : {_gridA, _gridB}) {
-        if (!grid)
-            continue;
-        // Both grids fill the viewport, so either one's rectangle gives the size.
-        const Host::Rect r = grid->worldRect;
+    // Both grids fill the viewport; the shown one has this layout's rectangle.
+    if (_grid) {
+        const Host::Rect r = _grid->worldRect;
         if (r.width > 0 && r.height > BUTTON_OFFSET)
             _cellSize = {r.width / 7.f, (r.height - BUTTON_OFFSET) / 6.f};
     }

@@ -110,8 +110,9 @@ void DailyDealWindow::HandleOrientationChanged(Orientation orientation, Host::Ve
 
 Host::Routine DailyDealWindow::FitCellsNextFrame()
 {
-    // The grids have their size only after the next layout pass.
+    // The grids have their size only after a layout pass that has them shown: the end of the next frame.
     co_await Host::NextFrame();
+    co_await Host::EndOfFrame();
     _calendar->SetCellSize();
 }
 
