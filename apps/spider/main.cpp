@@ -4,11 +4,12 @@
 #include "GameShortcuts.h"
 #include "StateDump.h"
 
-#include "events/Communicator.h"
 #include "app/startup/AppOptions.h"
+#include "app/startup/GameScene.h"
 #include "app/startup/SpiderApp.h"
 #include "art/SoundSynth.h"
 #include "common/model/CardEnums.h"
+#include "events/Communicator.h"
 #include "host/Audio.h"
 #include "host/FrameLoop.h"
 #include "host/Log.h"
@@ -19,6 +20,7 @@
 #include "ui/UIManagerNew.h"
 #include "ui/UIWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -93,6 +95,8 @@ class FirstDeal final : public Host::IFrameComponent
             hub->Play(Common::DealType::Random);
         Tindra::UI::UIManagerNew& windows = _app.Game()->Windows();
         for (const std::string& name : _open) {
+            if (name == "WinWindow")
+                continue; // a win brings it, with the game's own figures (below)
             if (Tindra::UI::UIWindow* window = windows.FindWindow(name))
                 windows.OpenWindow(*window, true);
             else
@@ -105,11 +109,45 @@ class FirstDeal final : public Host::IFrameComponent
     std::vector<std::string> _open;
 };
 
+// --open WinWindow: once the first deal has settled, the game is won so that the win window comes the way
+// a win brings it, with the game's figures.
+class WinOnStart final : public Host::IFrameComponent
+{
+  public:
+    WinOnStart(const Spider::SpiderApp& app, const std::vector<std::string>& open) : _app(app)
+    {
+        _wanted = std::find(open.begin(), open.end(), "WinWindow") != open.end();
+        if (_wanted)
+            FrameLoop::Register(this);
+    }
+    ~WinOnStart() override
+    {
+        if (_wanted)
+            FrameLoop::Unregister(this);
+    }
+
+    void Update() override
+    {
+        if (!_app.IsGameReady() || _app.Game()->Engine().State() != Common::GameState::Playing ||
+            Common::CardEngine::IsCardAnimated)
+            return;
+        FrameLoop::Unregister(this);
+        _wanted = false;
+        if (Common::Communicator* hub = Common::Communicator::Instance())
+            hub->CheatWin();
+    }
+
+  private:
+    const Spider::SpiderApp& _app;
+    bool _wanted = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const Host::Sdl::SdlOptionsParse window = Host::Sdl::ParseSdlOptions(std::vector<std::string>(argv + 1, argv + argc));
+    const Host::Sdl::SdlOptionsParse window =
+        Host::Sdl::ParseSdlOptions(std::vector<std::string>(argv + 1, argv + argc));
     Spider::AppOptionsParse launch = Spider::ParseAppOptions(window.rest);
     const GameFlags flags = ParseGameFlags(launch.rest);
     if (flags.help) {
@@ -163,6 +201,7 @@ int main(int argc, char** argv)
     backend->SetKeyHandler([&keys](const Host::Sdl::KeyChord& chord) { keys.Dispatch(chord); });
     backend->SetBackgroundHandler([&game](bool entering) { game.OnApplicationPause(entering); });
     FirstDeal firstDeal(game, flags.open);
+    WinOnStart winOnStart(game, flags.open);
     std::unique_ptr<Spider::StateDump> dump;
     if (flags.dumpState)
         dump = std::make_unique<Spider::StateDump>(*flags.dumpState, game, *backend);

@@ -685,8 +685,8 @@ TEST_F(WindowGame, TheBackKeyAsksBeforeQuittingAndNoKeepsPlaying)
     EXPECT_EQ(Layout(*closed), Layout(*dealt));
 }
 
-// A fresh install asks first and deals nothing; "Yes" closes the question, asks for the rules (the
-// tutorial is logged) and the first game is dealt.
+// A fresh install asks first and deals nothing; "Yes" closes the question and shows the rules (the
+// tutorial is logged), and the first game is dealt when they close.
 TEST_F(WindowGame, TheFirstLaunchAsksAndYesLeadsToTheRulesAndAGame)
 {
     Launch({"--set", "FirstLoad=true"});
@@ -699,8 +699,14 @@ TEST_F(WindowGame, TheFirstLaunchAsksAndYesLeadsToTheRulesAndAGame)
     _window = Server()->WaitForWindow(_game->Pid(), ActionTimeout);
     ASSERT_TRUE(_window);
     Click(*ControlCentre(*asked, "AlertWindow/Panel/Buttons/Ok"));
+    std::optional<Json> rules = WaitForRestAfter(
+        *asked, [](const Json& d) { return !ShowsWindow(d, "AlertWindow") && ShowsWindow(d, "RulesWindow"); },
+        "the rules after \"Yes\"");
+    ASSERT_TRUE(rules);
+    EXPECT_EQ((*rules)["state"], "Default") << "the game waits for the rules to close";
+    Key("Escape");
     std::optional<Json> dealt = WaitForRestAfter(
-        *asked, [](const Json& d) { return !ShowsWindow(d, "AlertWindow") && Dealt(d); }, "a game after \"Yes\"");
+        *rules, [](const Json& d) { return !ShowsWindow(d, "RulesWindow") && Dealt(d); }, "a game after the rules");
     ASSERT_TRUE(dealt);
     EXPECT_EQ((*dealt)["dealType"], "Random");
     std::ifstream analytics(_data / "analytics.log");

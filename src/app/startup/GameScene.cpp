@@ -3,11 +3,15 @@
 #include "app/analytics/AnalyticsEvent.h"
 #include "app/analytics/OstrelAnalyticsManager.h"
 #include "app/startup/ServiceManager.h"
+#include "common/Constants.h"
 #include "daily/DailyDealResultsLink.h"
+#include "daily/store/DailyDealManager.h"
+#include "daily/ui/DailyDealWindow.h"
 #include "host/Log.h"
 #include "core/AudioPlayer.h"
 #include "host/Localization.h"
 #include "platform/AchievementsManager.h"
+#include "platform/AdsController.h"
 #include "platform/Browser.h"
 #include "platform/CrossPromoController.h"
 #include "platform/LeaderboardsManager.h"
@@ -23,9 +27,10 @@
 #include "spider/ui/SettingsWindow.h"
 #include "spider/ui/StatisticsWindow.h"
 #include "spider/ui/UIHubLink.h"
+#include "spider/ui/WinWindow.h"
 #include "ui/LayoutFile.h"
-#include "ui/windows/AlertWindow.h"
 #include "ui/UIManagerNew.h"
+#include "ui/windows/AlertWindow.h"
 
 namespace Tindra::Spider {
 
@@ -169,6 +174,68 @@ class GameScene::SettingsLinks final : public UI::ISettingsServices
     static void Log(const Common::AnalyticsEvent& event) { Common::OstrelAnalyticsManager::Instance().LogEvent(event); }
 };
 
+namespace {
+
+UI::WinWindow::Links WinLinks()
+{
+    UI::WinWindow::Links links;
+    links.statistics = []() -> const Common::StatisticsManager* { return ServiceManager::StatisticsManager(); };
+    links.appName = [] { return ServiceManager::ProfileLocalizedAppName(); };
+    links.iosShareLink = [] { return ServiceManager::ProfileShareLinkIOS(); };
+    links.androidShareLink = [] { return ServiceManager::ProfileShareLinkAndroid(); };
+    links.share = [](const std::string&, const std::string& text) {
+        if (auto* browser = ServiceManager::Browser())
+            browser->Share(text);
+    };
+    links.afterShare = [] {
+        if (auto* achievements = ServiceManager::AchievementsManager())
+            achievements->Increment("Share the Fun", 1);
+        Common::OstrelAnalyticsManager::Instance().LogShareResult();
+    };
+    links.afterClose = [] {
+        if (auto* interstitial = ServiceManager::InterstitialAdsController())
+            interstitial->Show();
+    };
+    links.mediumRectangle = [](bool show) {
+        if (auto* banner = ServiceManager::BannerAdsController()) {
+            banner->SetMrecAllowed(show);
+            if (show)
+                banner->Show("MREC");
+            else
+                banner->Hide("MREC");
+        }
+    };
+    return links;
+}
+
+Klondike::DailyDealWindow::Links DailyDealLinks(const SpiderCardEngine& engine)
+{
+    Klondike::DailyDealWindow::Links links;
+    links.tableAcceptsDeal = [&engine] {
+        switch (engine.State()) {
+        case Common::GameState::Dealing:
+        case Common::GameState::PlayWinAnimation:
+        case Common::GameState::Win:
+        case Common::GameState::WaitWinAnimation:
+            return false;
+        default:
+            return true;
+        }
+    };
+    links.showInterstitial = [] {
+        if (auto* interstitial = ServiceManager::InterstitialAdsController())
+            interstitial->Show();
+    };
+    links.logDailyDealStart = [](const std::string& date) {
+        using Analytics = Common::Constants::Analytics;
+        Common::OstrelAnalyticsManager::Instance().LogEvent(Analytics::Category::Game, Analytics::Names::DailyDealStart,
+                                                            {{Analytics::Parameters::Date, date}}, std::nullopt);
+    };
+    return links;
+}
+
+} // namespace
+
 std::optional<GameScene::Design> GameScene::LoadDesign(const std::filesystem::path& assetsFolder, std::string* error)
 {
     auto table = SpiderTable::LoadDesign(assetsFolder, error);
@@ -179,7 +246,8 @@ std::optional<GameScene::Design> GameScene::LoadDesign(const std::filesystem::pa
 
 std::vector<std::string> GameScene::WindowNames()
 {
-    return {"HudWindow", "AlertWindow", "RulesWindow", "PauseWindow", "StatisticsWindow", "SettingsWindow", "PickerWindow"};
+    return {"HudWindow",      "AlertWindow",    "RulesWindow", "PauseWindow",    "StatisticsWindow",
+            "SettingsWindow", "PickerWindow",   "WinWindow",   "DailyDealWindow"};
 }
 
 GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("GameScene")
@@ -218,8 +286,16 @@ GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("Ga
         if (auto* promo = ServiceManager::CrossPromoController())
             promo->Cancel();
     };
+    hudLinks.prepareWinWindow = [](Tindra::UI::UIWindow& window, const std::vector<std::any>& parameters) {
+        if (auto* win = dynamic_cast<UI::WinWindow*>(&window))
+            win->ShowResult(parameters);
+    };
     _hud = std::make_unique<UI::HudWindow>(hub, std::move(hudLinks));
     _alert = std::make_unique<Tindra::UI::AlertWindow>();
+    _win = std::make_unique<UI::WinWindow>(hub, WinLinks());
+    _dailyDeals = std::make_unique<Klondike::DailyDealWindow>(
+        hub, []() -> Klondike::DailyDealManager& { return Klondike::DailyDealManager::Instance(); },
+        DailyDealLinks(Engine()));
     // The asset check has validated these files before the scene loads; a file that broke since then
     // leaves its window without a tree (it opens as nothing) and says so in the log.
     _rules = std::make_unique<UI::RulesWindow>();
@@ -236,13 +312,14 @@ GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("Ga
                                                      &_table->GetDesign().table.cards);
     _picker = std::make_unique<Tindra::UI::PickerWindow>();
     for (Tindra::UI::UIWindow* window : std::initializer_list<Tindra::UI::UIWindow*>{
-             _hud.get(), _alert.get(), _rules.get(), _pause.get(), _statistics.get(), _settings.get(), _picker.get()})
+             _hud.get(), _alert.get(), _rules.get(), _pause.get(), _statistics.get(), _settings.get(), _picker.get(),
+             _win.get(), _dailyDeals.get()})
         if (!theme || !window->LoadLayout(design.designerFolder, *theme, &error))
             Host::Log::Error("window layout: " + error);
     _hubLink = std::make_unique<UI::UIHubLink>(hub);
     _windows = std::make_unique<Tindra::UI::UIManagerNew>(
         std::vector<Tindra::UI::UIWindow*>{_hud.get(), _alert.get(), _rules.get(), _pause.get(), _statistics.get(),
-                                           _settings.get(), _picker.get()},
+                                           _settings.get(), _picker.get(), _win.get(), _dailyDeals.get()},
         _hud.get(), *_hubLink);
     // The back key over the HUD alone asks whether to quit.
     _windows->OnEscape = [hud = _hud.get()] { hud->HandleExitClicked(); };
@@ -252,6 +329,8 @@ GameScene::~GameScene()
 {
     // The windows go before the table they drive, the table before the links it reports to.
     _windows.reset();
+    _dailyDeals.reset();
+    _win.reset();
     _picker.reset();
     _settings.reset();
     _settingsLinks.reset();

@@ -25,6 +25,9 @@ class UIManagerNew;
 class AlertWindow;
 class PickerWindow;
 }
+namespace Tindra::Klondike {
+class DailyDealWindow;
+}
 
 namespace Tindra::Spider {
 
@@ -36,6 +39,7 @@ class RulesWindow;
 class PauseWindow;
 class StatisticsWindow;
 class SettingsWindow;
+class WinWindow;
 }
 
 class GameScene final : public Common::SceneObject
@@ -80,6 +84,8 @@ class GameScene final : public Common::SceneObject
     std::unique_ptr<SettingsLinks> _settingsLinks;
     std::unique_ptr<UI::SettingsWindow> _settings;
     std::unique_ptr<Tindra::UI::PickerWindow> _picker;
+    std::unique_ptr<UI::WinWindow> _win;
+    std::unique_ptr<Klondike::DailyDealWindow> _dailyDeals;
     std::unique_ptr<UI::UIHubLink> _hubLink;
     std::unique_ptr<Tindra::UI::UIManagerNew> _windows;
 };

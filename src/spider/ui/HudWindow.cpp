@@ -417,7 +417,8 @@ void HudWindow::HandleShowWinWindow(const std::vector<std::any>& parameters)
     if (win) {
         if (_links.prepareWinWindow)
             _links.prepareWinWindow(*win, parameters);
-        Manager()->OpenWindow(*win);
+        if (!Manager()->IsWindowOpen(win))
+            Manager()->OpenWindow(*win);
         return;
     }
     // Without a win window nothing would ever close the won table: after a moment it is closed and a
