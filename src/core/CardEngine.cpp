@@ -209,7 +209,9 @@ void CardEngine::HandlePlayWinningDeal(const Klondike::SpiderDailyData& dailyDat
 void CardEngine::HandleTouchDown()
 {
     CancelHints();
-    if (!_timer->IsRunning() && _state == GameState::Playing)
+    // Every press reaches here, also one on a window over the table; while a window holds the game
+    // paused, its taps must not set the clock running behind it.
+    if (!_timer->IsRunning() && _state == GameState::Playing && !_isPaused)
         _timer->Run();
     _winAnimationManager->Complete();
 }
@@ -231,6 +233,7 @@ void CardEngine::HandleCardHighlight()
 
 void CardEngine::HandlePause(bool isPause)
 {
+    _isPaused = isPause;
     if (isPause)
         _timer->Stop();
     else

@@ -258,6 +258,8 @@ class CardEngine : public ICardEngine,
     float _bannerSize = 0;
     int _undoCount = 0;
     bool _needSaveStats = false;
+    // A window that pauses the game is open: a press on it must not start the clock again.
+    bool _isPaused = false;
 
     Communicator* _hub;
     IStatisticsRecorder* _statistics;

@@ -122,6 +122,7 @@ TEST_F(CliSettingsTest, SwitchesWriteAtOnceAndLogTheirParameter)
     Click(std::string(List) + "Sounds");
     EXPECT_EQ(Get("SoundOn"), true);
     EXPECT_EQ(Seen(), Json::parse(R"([["Set", "{\"Sounds\":1}"]])"));
+    EXPECT_TRUE(Paused()) << "taps and scrolls on the window leave the game paused";
 }
 
 TEST_F(CliSettingsTest, LeftHandedMirrorsTheTableAtOnce)
@@ -352,6 +353,28 @@ TEST_F(CliSettingsTest, PickerOpensScrolledToTheChosenRow)
     const double rowMiddle = row["rect"][1].get<double>() + row["rect"][3].get<double>() / 2;
     EXPECT_NEAR(rowMiddle, scrollMiddle, 2);
     EXPECT_GT(shown, 3);
+}
+
+// The rules and the statistics open over the settings without closing them; closing either returns to
+// the settings, still paused. (Where a window is not built into this game yet the tap only logs.)
+TEST_F(CliSettingsTest, RulesAndStatisticsStackOverTheSettings)
+{
+    OpenSettings();
+    const std::pair<const char*, const char*> rows[] = {{"Rules", "RulesWindow"}, {"Statistics", "StatisticsWindow"}};
+    for (const auto& [row, window] : rows) {
+        SCOPED_TRACE(row);
+        Click(std::string(List) + row);
+        const Json logged = std::string(row) == "Rules" ? Json::parse(R"([["Scoring", ""]])") : Json::array();
+        EXPECT_EQ(Seen(), logged);
+        const std::vector<std::string> stack = Stack();
+        if (session->App().Game()->Windows().FindWindow(window)) {
+            EXPECT_EQ(stack, (std::vector<std::string>{"HudWindow", "SettingsWindow", window}));
+            Ok({{"cmd", "ui"}, {"back", true}});
+            Ok({{"cmd", "settle"}});
+        }
+        EXPECT_EQ(Stack(), (std::vector<std::string>{"HudWindow", "SettingsWindow"}));
+        EXPECT_TRUE(Paused());
+    }
 }
 
 } // namespace

@@ -258,6 +258,8 @@ TEST_F(EngineFlow, TheFirstTouchInPlayStartsTheTimerAndPauseStopsItInAnyState)
 
     engine->HandlePause(true);
     EXPECT_FALSE(timer.running);
+    engine->HandleTouchDown();
+    EXPECT_FALSE(timer.running) << "a tap on the window that paused the game leaves it paused";
     engine->SetState(GameState::Idle);
     engine->HandlePause(false);
     EXPECT_TRUE(timer.running) << "resuming runs the clock whatever the state";

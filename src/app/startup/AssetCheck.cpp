@@ -1,5 +1,6 @@
 #include "app/startup/AssetCheck.h"
 
+#include "spider/ui/PickerItems.h"
 #include "ui/LayoutFile.h"
 
 #include <fstream>
@@ -90,6 +91,21 @@ AssetCheckResult AssetCheck::Run(const std::filesystem::path& assetsFolder, cons
         if (knownPicture)
             for (const std::string& fault : UI::LayoutFile::UnknownPictures(*layout, knownPicture))
                 result.invalid.push_back(file.filename().string() + ": " + fault);
+        // The picker's choices are data beside its layout: without them it would open empty.
+        if (window == "PickerWindow") {
+            const std::filesystem::path lists = Spider::UI::PickerLists::PathIn(designer);
+            if (!Readable(lists))
+                result.missing.push_back("designer/" + lists.filename().string());
+            else if (const auto parsed = Spider::UI::PickerLists::Load(lists, &error); !parsed)
+                result.invalid.push_back(error);
+            else if (knownPicture)
+                for (const auto* list : {&parsed->cardBacks, &parsed->backgrounds})
+                    for (const UI::PickerItem& item : list->items)
+                        for (const std::string& picture : {item.icon, item.settingsIcon})
+                            if (!knownPicture(picture))
+                                result.invalid.push_back(lists.filename().string() + ": " + item.name +
+                                                         ": unknown picture \"" + picture + "\"");
+        }
     }
     return result;
 }

@@ -138,9 +138,10 @@ void SettingsWindow::OnCreated()
     const char* options[] = {SettingsToggles::OrientationAutoToggle, SettingsToggles::OrientationPortraitToggle,
                              SettingsToggles::OrientationLandscapeToggle};
     for (int i = 0; i < 3; ++i)
-        OnToggle(options[i], [this, i](bool on) {
+        OnToggle(options[i], [this, i, path = options[i]](bool on) {
             if (on)
                 OnOrientationTypeChangeClick(i);
+            _settingsToggles.ColourSuitLabel(path);
         });
     SetVisible(ToastPath, false);
 }

@@ -89,9 +89,10 @@ class SettingsToggles
     void Init();
     // The suit-mode toggles' handlers: the mode is stored (and logged) only when it differs.
     void AddSuitModeHandlers(ISettingsServices& services);
+    // A choice's label white on the chosen segment, black on the others.
+    void ColourSuitLabel(const char* path);
 
   private:
-    void ColourSuitLabel(const char* path);
     Tindra::UI::UIWindow& _window;
 };
 
