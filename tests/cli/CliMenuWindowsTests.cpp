@@ -77,9 +77,11 @@ class CliMenuTest : public CliTest
     static std::vector<std::string> Faces(const Json& state)
     {
         std::vector<std::string> faces;
-        for (int column = 0; column < 10; ++column)
-            for (const Json& card : Pile(state, "Tableau", column)["cards"])
+        for (int column = 0; column < 10; ++column) {
+            const Json pile = Pile(state, "Tableau", column);
+            for (const Json& card : pile["cards"])
                 faces.push_back(card["rank"].get<std::string>() + card["suit"].get<std::string>());
+        }
         return faces;
     }
     Tindra::UI::UIManagerNew& Windows() const { return session->App().Game()->Windows(); }
