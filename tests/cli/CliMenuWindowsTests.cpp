@@ -78,7 +78,7 @@ class CliMenuTest : public CliTest
     {
         std::vector<std::string> faces;
         for (int column = 0; column < 10; ++column) {
-            const Json pile = Pile(state, "Tableau", column); // the loop below must not outlive it
+            const Json pile = Pile(state, "Tableau", column);
             for (const Json& card : pile["cards"])
                 faces.push_back(card["rank"].get<std::string>() + card["suit"].get<std::string>());
         }

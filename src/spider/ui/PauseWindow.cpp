@@ -65,13 +65,12 @@ void PauseWindow::Close(const std::function<void()>& done)
 void PauseWindow::HandleOrientationChanged(Orientation orientation, Host::Vec2 screenSize)
 {
     UIWindow::HandleOrientationChanged(orientation, screenSize);
-    if (!Manager())
+    // A closed menu asks nothing of the game: opening it chooses the button again.
+    if (!Manager() || !IsActive())
         return;
     ShowRefreshButton();
-    if (IsActive()) {
-        StopAllRoutines();
-        StartRoutine(EqualiseLabels());
-    }
+    StopAllRoutines();
+    StartRoutine(EqualiseLabels());
 }
 
 void PauseWindow::OnLocalizeCall()

@@ -237,9 +237,11 @@ void StatisticsWindow::ApplyAnchors()
         rows.rt.anchoredPosition.x = 0;
         rows.rt.sizeDelta.x = 0;
     });
-    ForEachTree(ListPath, [&](Widget& list) {
+    // Landscape scrolls its rows. A portrait phone shows them all, unless its unsafe borders leave too
+    // little height: then it scrolls too rather than cut the last rows off.
+    ForEachTree(ListPath, [](Widget& list) {
         if (list.scroll)
-            list.scroll->vertical = landscape;
+            list.scroll->vertical = true;
     });
 }
 

@@ -50,9 +50,11 @@ class MenuWindowLayoutTest : public Tindra::UI::Testing::UiTest
     }
 
     // The HUD stand-in, the three windows and the alert on their shipped layouts, on a screen of this size.
-    void Build(int width, int height, bool withSettings = false)
+    // fresh: start from a clean host (false keeps what the test set up, such as a safe area).
+    void Build(int width, int height, bool withSettings = false, bool fresh = true)
     {
-        Fresh(width, height);
+        if (fresh)
+            Fresh(width, height);
         Host::Localization::SetLanguage(language);
         AddSimpleWindow("HudWindow", "Overlay", false);
         // A full-screen window standing in for the settings, which open the rules over themselves.
@@ -214,7 +216,7 @@ TEST_F(MenuWindowLayoutTest, StatisticsRowsFitThePortraitPhoneAndSpanTheMiddleIn
     ASSERT_EQ(statistics.Cells().size(), 14u) << "one row per statistic";
     Widget* list = statistics.Find("Panel/List");
     ASSERT_TRUE(list && list->scroll);
-    EXPECT_FALSE(list->scroll->vertical) << "portrait shows every row without scrolling";
+    EXPECT_EQ(list->scroll->maxOffset.y, list->scroll->minOffset.y) << "portrait shows every row without scrolling";
     const Rect view = list->worldRect;
     for (const StatisticsCellView& cell : statistics.Cells()) {
         const Rect r = cell.Row().worldRect;
@@ -241,6 +243,33 @@ TEST_F(MenuWindowLayoutTest, StatisticsRowsFitThePortraitPhoneAndSpanTheMiddleIn
     const Rect row = statistics.Cells().front().Row().worldRect;
     EXPECT_NEAR(row.x, wide.x + 0.15f * wide.width, 0.5f);
     EXPECT_NEAR(row.x + row.width, wide.x + 0.85f * wide.width, 0.5f);
+}
+
+TEST_F(MenuWindowLayoutTest, StatisticsRowsScrollInPortraitWhenUnsafeBordersTakeTheirRoom)
+{
+    Fresh(450, 800);
+    Host::Screen::SetSafeArea({0, 40, 450, 800 - 40 - 60}); // bottom 40, top 60 pixels
+    Build(450, 800, false, false);
+    OpenAndSettle("StatisticsWindow");
+    Frames(2);
+    auto& statistics = static_cast<StatisticsWindow&>(Window("StatisticsWindow"));
+    Widget* list = statistics.Find("Panel/List");
+    ASSERT_TRUE(list && list->scroll);
+    const Rect last = statistics.Cells().back().Row().worldRect;
+    ASSERT_LT(last.y, list->worldRect.y) << "the last row lies below the list's bottom";
+    EXPECT_GE(list->scroll->maxOffset.y - list->scroll->minOffset.y, list->worldRect.y - last.y - 0.5f);
+    // A drag up the list brings the last row into view.
+    const Host::Vec2 from = CentreOf("StatisticsWindow", "Panel/List");
+    backend.PressScreen(from);
+    Frames(1);
+    for (int step = 1; step <= 10; ++step) {
+        backend.MoveScreen({from.x, from.y + 15.f * float(step)});
+        Frames(1);
+    }
+    backend.ReleaseScreen({from.x, from.y + 150.f});
+    Settle();
+    const Rect moved = statistics.Cells().back().Row().worldRect;
+    EXPECT_GE(moved.y, list->worldRect.y - 0.5f) << "the last row scrolled into the list";
 }
 
 class PauseLabels : public MenuWindowLayoutTest, public ::testing::WithParamInterface<std::pair<int, int>>
