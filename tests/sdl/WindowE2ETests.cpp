@@ -680,9 +680,9 @@ TEST_F(WindowGame, TheFirstLaunchAsksAndYesLeadsToTheRulesAndAGame)
 {
     Launch({"--set", "FirstLoad=true"});
     ASSERT_FALSE(HasFatalFailure());
-    std::optional<Json> asked = WaitForDump(
-        [](const Json& d) { return ControlCentre(d, "AlertWindow/Panel/Buttons/Ok").has_value(); }, LaunchTimeout,
-        "the first-launch question");
+    std::optional<Json> asked =
+        WaitForDump([](const Json& d) { return ControlCentre(d, "AlertWindow/Panel/Buttons/Ok").has_value(); },
+                    LaunchTimeout, "the first-launch question");
     ASSERT_TRUE(asked);
     EXPECT_EQ((*asked)["state"], "Default") << "no game before the answer";
     _window = Server()->WaitForWindow(_game->Pid(), ActionTimeout);

@@ -513,8 +513,8 @@ TEST_F(HudWindowTest, AWinOpensTheWinWindowWhenThereIsOne)
 {
     StartHud(false, {"WinWindow"});
     Hud().HandleGameStateChanged(GameState::Win);
-    Hud().HandleShowWinWindow({100, 60.f, 80, Common::SuitCountMode::OneSuit, Common::DealType::Random, std::any{},
-                               std::any{}});
+    Hud().HandleShowWinWindow(
+        {100, 60.f, 80, Common::SuitCountMode::OneSuit, Common::DealType::Random, std::any{}, std::any{}});
     Settle();
     EXPECT_EQ(StackNames(), (std::vector<std::string>{"HudWindow", "WinWindow"}));
     EXPECT_EQ(preparedWinValues, 7u);
@@ -526,8 +526,8 @@ TEST_F(HudWindowTest, WithoutAWinWindowTheWonTableMakesWayForANewGame)
 {
     StartHud();
     Hud().HandleGameStateChanged(GameState::Win);
-    Hud().HandleShowWinWindow({100, 60.f, 80, Common::SuitCountMode::OneSuit, Common::DealType::Random, std::any{},
-                               std::any{}});
+    Hud().HandleShowWinWindow(
+        {100, 60.f, 80, Common::SuitCountMode::OneSuit, Common::DealType::Random, std::any{}, std::any{}});
     Settle();
     EXPECT_EQ(Count("engine.HandlePlay(Random)"), 0) << "the won table shows a moment first";
     Host::HeadlessBackend::StepSeconds(Hud().WinPauseWithoutWindow);
