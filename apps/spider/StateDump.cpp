@@ -14,8 +14,8 @@
 #include "host/Scene.h"
 #include "host/sdl/SdlBackend.h"
 #include "input/CardCreator.h"
-#include "spider/ui/HudWindow.h"
 #include "spider/SpiderCardEngine.h"
+#include "spider/ui/HudWindow.h"
 #include "ui/UIManagerNew.h"
 #include "ui/UIProbe.h"
 #include "ui/UIWindow.h"
@@ -118,8 +118,7 @@ void StateDump::AfterFrame()
     // A gesture in progress is not a result: a press that has not moved yet may look like rest.
     if (!_app.IsGameReady() || Host::Input::MouseButton() || Host::Input::TouchCount() > 0)
         return;
-    if ((Host::Scene::Version() == _writtenVersion && UiSignature(*_app.Game()) == _writtenUi) ||
-        !IsTableAtRest(_app))
+    if ((Host::Scene::Version() == _writtenVersion && UiSignature(*_app.Game()) == _writtenUi) || !IsTableAtRest(_app))
         return;
     Write(false);
 }

@@ -19,8 +19,8 @@ class UIMovableBottomPanel
     struct Options
     {
         bool isSidePanel = false;
-        std::function<bool()> isLeftHanded;  // side panel only; none = right-handed
-        std::function<float()> bottomInset;  // bottom panel only: the bottom unsafe border, UI units
+        std::function<bool()> isLeftHanded; // side panel only; none = right-handed
+        std::function<float()> bottomInset; // bottom panel only: the bottom unsafe border, UI units
     };
     // panels: the moving element in each tree; not owned, they outlive the panel.
     UIMovableBottomPanel(std::vector<Widget*> panels, Options options);

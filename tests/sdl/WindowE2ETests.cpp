@@ -665,9 +665,9 @@ TEST_F(WindowGame, TheHudsHintAndUndoButtonsReachTheGame)
     EXPECT_EQ((*undone)["undo"], 0);
 }
 
-// Esc is the back key: over the table alone it asks whether to quit, and "No" closes the question and
-// keeps the game running.
-TEST_F(WindowGame, TheBackKeyAsksBeforeQuittingAndNoKeepsPlaying)
+// Esc is the back key: over the table alone it asks whether to quit; "No" closes the question and keeps
+// the game running, "Yes" ends it.
+TEST_F(WindowGame, TheBackKeyAsksBeforeQuittingNoKeepsPlayingYesLeaves)
 {
     std::optional<Json> dealt = LaunchAndWaitForTheTable();
     ASSERT_TRUE(dealt);
@@ -683,6 +683,17 @@ TEST_F(WindowGame, TheBackKeyAsksBeforeQuittingAndNoKeepsPlaying)
     ASSERT_TRUE(closed);
     EXPECT_TRUE(_game->Running()) << "\"No\" must not quit";
     EXPECT_EQ(Layout(*closed), Layout(*dealt));
+
+    // "Yes" leaves, and leaving on purpose is a success.
+    Key("Escape");
+    std::optional<Json> again = WaitForRestAfter(
+        *closed, [](const Json& d) { return ControlCentre(d, "AlertWindow/Panel/Buttons/Ok").has_value(); },
+        "the quit question again");
+    ASSERT_TRUE(again);
+    Click(*ControlCentre(*again, "AlertWindow/Panel/Buttons/Ok"));
+    const std::optional<int> code = _game->Wait(ActionTimeout);
+    ASSERT_TRUE(code) << "\"Yes\" did not end the game";
+    EXPECT_EQ(*code, 0);
 }
 
 // A fresh install asks first and deals nothing; "Yes" closes the question and shows the rules (the
@@ -691,9 +702,9 @@ TEST_F(WindowGame, TheFirstLaunchAsksAndYesLeadsToTheRulesAndAGame)
 {
     Launch({"--set", "FirstLoad=true"});
     ASSERT_FALSE(HasFatalFailure());
-    std::optional<Json> asked = WaitForDump(
-        [](const Json& d) { return ControlCentre(d, "AlertWindow/Panel/Buttons/Ok").has_value(); }, LaunchTimeout,
-        "the first-launch question");
+    std::optional<Json> asked =
+        WaitForDump([](const Json& d) { return ControlCentre(d, "AlertWindow/Panel/Buttons/Ok").has_value(); },
+                    LaunchTimeout, "the first-launch question");
     ASSERT_TRUE(asked);
     EXPECT_EQ((*asked)["state"], "Default") << "no game before the answer";
     _window = Server()->WaitForWindow(_game->Pid(), ActionTimeout);

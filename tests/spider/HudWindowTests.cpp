@@ -252,6 +252,44 @@ TEST_F(HudWindowTest, TheSidePanelLeavesByItsOwnEdgeAndFollowsTheHand)
     EXPECT_NEAR(side.worldRect.x, 30, 1);
 }
 
+// Every button is a finger's size (44 points and more, 8 apart) and lies on the screen, on the smallest
+// phone shapes in both orientations and on a tablet.
+TEST_F(HudWindowTest, ButtonsAreFingerSizedAndOnScreenOnEveryShape)
+{
+    const struct
+    {
+        int width, height;
+        float dpi;
+        const char* panel;
+    } shapes[] = {{450, 800, 160, "BottomPanel"}, {800, 450, 160, "SidePanel"}, {2048, 1536, 264, "BottomPanel"}};
+    StartHud();
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        Host::Screen::SetDpi(s.dpi);
+        Host::Screen::SetSize(s.width, s.height);
+        Frames(2);
+        ASSERT_TRUE(Shows(s.panel));
+        const float points = Manager().CanvasScale() * 160.f / s.dpi; // points per UI unit
+        std::vector<Host::Rect> seen;
+        for (const auto& child : Part(std::string(s.panel) + "/Buttons").Children()) {
+            const Host::Rect r = child->worldRect;
+            EXPECT_GE(r.width * points, 44.f) << child->name;
+            EXPECT_GE(r.height * points, 44.f) << child->name;
+            EXPECT_GE(r.x, 0.f) << child->name;
+            EXPECT_GE(r.y, 0.f) << child->name;
+            EXPECT_LE(r.x + r.width, Manager().ScreenSize().x + 0.5f) << child->name;
+            EXPECT_LE(r.y + r.height, Manager().ScreenSize().y + 0.5f) << child->name;
+            for (const Host::Rect& other : seen) {
+                const float gapX = std::max(other.x - (r.x + r.width), r.x - (other.x + other.width));
+                const float gapY = std::max(other.y - (r.y + r.height), r.y - (other.y + other.height));
+                EXPECT_GE(std::max(gapX, gapY) * points, 8.f) << child->name;
+            }
+            seen.push_back(r);
+        }
+        EXPECT_EQ(seen.size(), 7u);
+    }
+}
+
 TEST_F(HudWindowTest, HintLineFlashesOnlyWhenAskedAndAClearEndsItEmpty)
 {
     StartHud();
@@ -475,8 +513,8 @@ TEST_F(HudWindowTest, AWinOpensTheWinWindowWhenThereIsOne)
 {
     StartHud(false, {"WinWindow"});
     Hud().HandleGameStateChanged(GameState::Win);
-    Hud().HandleShowWinWindow({100, 60.f, 80, Common::SuitCountMode::OneSuit, Common::DealType::Random, std::any{},
-                               std::any{}});
+    Hud().HandleShowWinWindow(
+        {100, 60.f, 80, Common::SuitCountMode::OneSuit, Common::DealType::Random, std::any{}, std::any{}});
     Settle();
     EXPECT_EQ(StackNames(), (std::vector<std::string>{"HudWindow", "WinWindow"}));
     EXPECT_EQ(preparedWinValues, 7u);
@@ -488,8 +526,8 @@ TEST_F(HudWindowTest, WithoutAWinWindowTheWonTableMakesWayForANewGame)
 {
     StartHud();
     Hud().HandleGameStateChanged(GameState::Win);
-    Hud().HandleShowWinWindow({100, 60.f, 80, Common::SuitCountMode::OneSuit, Common::DealType::Random, std::any{},
-                               std::any{}});
+    Hud().HandleShowWinWindow(
+        {100, 60.f, 80, Common::SuitCountMode::OneSuit, Common::DealType::Random, std::any{}, std::any{}});
     Settle();
     EXPECT_EQ(Count("engine.HandlePlay(Random)"), 0) << "the won table shows a moment first";
     Host::HeadlessBackend::StepSeconds(Hud().WinPauseWithoutWindow);

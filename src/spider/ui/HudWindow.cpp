@@ -1,7 +1,7 @@
 #include "spider/ui/HudWindow.h"
 
-#include "common/StringExtension.h"
 #include "common/Constants.h"
+#include "common/StringExtension.h"
 #include "events/Communicator.h"
 #include "host/Dispatcher.h"
 #include "host/FrameLoop.h"
@@ -149,8 +149,8 @@ void HudWindow::HandleExitClicked()
     if (!alert)
         return;
     using Host::Localization;
-    alert->Prepare(Localization::Get("QUIT_TITLE"), Localization::Get("QUIT_BODY"), "",
-                   Localization::Get("YES_BUTTON"), Localization::Get("NO_BUTTON"), "", true);
+    alert->Prepare(Localization::Get("QUIT_TITLE"), Localization::Get("QUIT_BODY"), "", Localization::Get("YES_BUTTON"),
+                   Localization::Get("NO_BUTTON"), "", true);
     alert->IsHandleFadeClick = true;
     // Leaving on purpose is not a failure: the quit carries no reason, so the program ends with success.
     alert->OnOkButtonClicked = [quit = _links.quit] {
@@ -219,8 +219,8 @@ void HudWindow::PlaceLandscapeCounters()
     const bool left = Klondike::KlondikeGameSettings::IsLeftHanded();
     ForEachTree(LandscapeLabelsPath, [&](Widget& labels) {
         const Widget* panel = labels.Parent() ? labels.Parent()->Find(SidePanelPath) : nullptr;
-        const float inset = Tindra::UI::UIMovableBottomPanel::SideShownInset + (panel ? panel->rt.sizeDelta.x : 0.f) +
-                            CountersGap;
+        const float inset =
+            Tindra::UI::UIMovableBottomPanel::SideShownInset + (panel ? panel->rt.sizeDelta.x : 0.f) + CountersGap;
         labels.rt.anchorMin = labels.rt.anchorMax = {left ? 0.f : 1.f, 1.f};
         labels.rt.pivot = {left ? 0.f : 1.f, 1.f};
         labels.rt.anchoredPosition.x = left ? inset : -inset;
@@ -386,8 +386,8 @@ void HudWindow::SetCounter(const std::string& counter, const std::string& text)
 
 std::string HudWindow::CounterText(const std::string& counter) const
 {
-    const Widget* value = Find(std::string(UsesPortraitParts() ? PortraitLabelsPath : LandscapeLabelsPath) + "/" +
-                               counter + "/Value");
+    const Widget* value =
+        Find(std::string(UsesPortraitParts() ? PortraitLabelsPath : LandscapeLabelsPath) + "/" + counter + "/Value");
     return value && value->text ? value->text->text : std::string();
 }
 

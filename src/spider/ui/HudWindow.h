@@ -41,11 +41,11 @@ class UIHintLabel;
 struct HudLinks
 {
     IGameAnalytics* analytics = nullptr;
-    std::function<std::string()> publisherPage;                  // the "more games" address
-    std::function<void(const std::string& url)> openLink;       // the browser
-    std::function<bool()> promoOnScreen;                         // the cross-promotion shows
+    std::function<std::string()> publisherPage;           // the "more games" address
+    std::function<void(const std::string& url)> openLink; // the browser
+    std::function<bool()> promoOnScreen;                  // the cross-promotion shows
     std::function<void()> cancelPromo;
-    std::function<void()> quit;                                  // default: the frame loop's quit
+    std::function<void()> quit; // default: the frame loop's quit
     // Fills the win window from the seven win values before it opens.
     std::function<void(Tindra::UI::UIWindow&, const std::vector<std::any>&)> prepareWinWindow;
 };

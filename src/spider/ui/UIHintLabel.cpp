@@ -89,7 +89,8 @@ void UIHintLabel::ShowHintText(const std::vector<std::any>& parameters)
     }
     case HintType::Move:
         StopFlash();
-        SetText(Upper(Localization::GetFormatted("HINT_MOVE_TEXT", {NumberText(parameters, 1), NumberText(parameters, 2)})));
+        SetText(Upper(
+            Localization::GetFormatted("HINT_MOVE_TEXT", {NumberText(parameters, 1), NumberText(parameters, 2)})));
         break;
     case HintType::FillEmpty:
     case HintType::MoveToEmpty:
