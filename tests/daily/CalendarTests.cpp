@@ -6,7 +6,10 @@
 #include "daily/ui/DailyDealWindow.h"
 #include "events/Communicator.h"
 #include "host/Localization.h"
+#include "host/Screen.h"
 #include "host/Tween.h"
+#include "host/headless/HeadlessBackend.h"
+#include "support/UiFixture.h"
 #include "ui/LayoutFile.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +225,49 @@ TEST_F(CalendarTest, GermanCupPanelPutsTheDayFirst)
     Show(Day(2024, 3, 5));
     EXPECT_EQ(window->Find("Panel/CupPanel/MonthDay")->text->text, "5 " + Host::Localization::Get("DAILY_DEALS_MAR"));
     EXPECT_EQ(window->Find("Panel/CupPanel/Year")->text->text, "2024");
+}
+
+} // namespace
+} // namespace Tindra::Testing
+
+namespace Tindra::Testing {
+namespace {
+
+// The window under its manager on the headless backend, turned while open.
+TEST_F(CalendarTest, TurningMovesTheCalendarToTheOtherLayoutAndFitsItsCellsAgain)
+{
+    Host::HeadlessBackend backend;
+    Host::FrameLoop::SetBackend(&backend);
+    Host::Screen::SetSize(1080, 1920);
+    Host::Screen::SetSafeArea({0, 0, 1080, 1920});
+    Show(Day(2024, 3, 5));
+    UI::Testing::RecordingUiHub uiHub;
+    auto manager = std::make_unique<UI::UIManagerNew>(std::vector<UI::UIWindow*>{window.get()}, nullptr, uiHub);
+    manager->Init();
+    manager->OpenWindow(*window);
+    Host::HeadlessBackend::StepSeconds(0.5f);
+    // The place that holds the calendar: above a cell lie its grid, the slide, the viewport and the calendar.
+    auto calendarParent = [&] {
+        const UI::Widget* at = &window->GetCalendar().Items().front().Cell();
+        for (int i = 0; i < 5; ++i)
+            at = at->Parent();
+        return at;
+    };
+    ASSERT_EQ(calendarParent()->PathFrom(&window->Root()), "Portrait/Panel/CalendarPlace");
+    const float portraitWidth = window->GetCalendar().Items().front().Cell().rt.sizeDelta.x;
+
+    Host::Screen::SetSize(1920, 1080);
+    Host::Screen::SetSafeArea({0, 0, 1920, 1080});
+    Host::HeadlessBackend::StepFrames(1);
+    EXPECT_EQ(calendarParent()->PathFrom(&window->Root()), "Landscape/Panel/CalendarPlace");
+    Host::HeadlessBackend::StepFrames(3);
+    const UI::Widget& grid = *window->GetCalendar().Items().front().Cell().Parent();
+    EXPECT_NEAR(window->GetCalendar().Items().front().Cell().rt.sizeDelta.x, grid.worldRect.width / 7, 0.01f);
+    EXPECT_NE(window->GetCalendar().Items().front().Cell().rt.sizeDelta.x, portraitWidth);
+
+    manager.reset();
+    Host::FrameLoop::SetBackend(nullptr);
+    Host::FrameLoop::ResetAll();
 }
 
 } // namespace
