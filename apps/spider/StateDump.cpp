@@ -3,9 +3,9 @@
 #include "app/startup/GameScene.h"
 #include "app/startup/SpiderApp.h"
 #include "app/startup/TableReport.h"
+#include "common/model/CardEnums.h"
 #include "core/Card.h"
 #include "core/Deck.h"
-#include "common/model/CardEnums.h"
 #include "host/Camera.h"
 #include "host/Clock.h"
 #include "host/FrameLoop.h"
@@ -15,6 +15,9 @@
 #include "host/sdl/SdlBackend.h"
 #include "input/CardCreator.h"
 #include "spider/SpiderCardEngine.h"
+#include "ui/UIManagerNew.h"
+#include "ui/UIProbe.h"
+#include "ui/UIWindow.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,8 +34,7 @@ namespace {
 // Window points with two decimals: finer than a pixel, and stable between runs.
 Json Point(const Host::Sdl::WindowMetrics& metrics, Host::Vec3 world)
 {
-    const Host::Vec2 p =
-        Host::Sdl::ScreenPixelsToWindowPoint(metrics, Host::Camera::Main().WorldToScreenPoint(world));
+    const Host::Vec2 p = Host::Sdl::ScreenPixelsToWindowPoint(metrics, Host::Camera::Main().WorldToScreenPoint(world));
     return Json::array({std::round(p.x * 100.f) / 100.f, std::round(p.y * 100.f) / 100.f});
 }
 
@@ -66,6 +68,29 @@ Json WindowJson(const GameScene& game, const Host::Sdl::WindowMetrics& metrics)
                 {"piles", std::move(piles)}};
 }
 
+// The open windows and their shown controls, each control's centre in window points.
+Json UiJson(const GameScene& game, const Host::Sdl::WindowMetrics& metrics)
+{
+    Json windows = Json::array();
+    const Tindra::UI::UIManagerNew& manager = game.Windows();
+    for (const Tindra::UI::UIWindow* window : manager.Stack()) {
+        Json controls = Json::array();
+        for (const Tindra::UI::UIControlInfo& info : Tindra::UI::UIProbe::Controls(manager, *window)) {
+            const float x = (info.rect.x + info.rect.width / 2) / metrics.PixelsPerPointX();
+            const float y = (info.rect.y + info.rect.height / 2) / metrics.PixelsPerPointY();
+            controls.push_back(
+                Json{{"path", info.path},
+                     {"text", info.text.value_or("")},
+                     {"interactable", info.interactable},
+                     {"centre", Json::array({std::round(x * 100.f) / 100.f, std::round(y * 100.f) / 100.f})}});
+        }
+        windows.push_back(Json{{"name", window->Name()},
+                               {"opened", window->IsOpened() && !window->IsOpening()},
+                               {"controls", std::move(controls)}});
+    }
+    return windows;
+}
+
 } // namespace
 
 StateDump::StateDump(std::filesystem::path file, const SpiderApp& app, const Host::Sdl::SdlBackend& backend)
@@ -82,8 +107,9 @@ StateDump::~StateDump()
 void StateDump::AfterFrame()
 {
     // A gesture in progress is not a result: a press that has not moved yet may look like rest.
-    if (Host::Scene::Version() == _writtenVersion || !_app.IsGameReady() || Host::Input::MouseButton() ||
-        Host::Input::TouchCount() > 0 || !IsTableAtRest(_app))
+    if (!_app.IsGameReady() || Host::Input::MouseButton() || Host::Input::TouchCount() > 0 || !IsTableAtRest(_app))
+        return;
+    if (Host::Scene::Version() == _writtenVersion && UiJson(*_app.Game(), _backend.Metrics()).dump() == _writtenUi)
         return;
     Write(false);
 }
@@ -95,6 +121,8 @@ void StateDump::Write(bool atExit)
     _writtenVersion = Host::Scene::Version();
     Json state = TableStateJson(_app);
     state["window"] = WindowJson(*_app.Game(), _backend.Metrics());
+    state["ui"] = UiJson(*_app.Game(), _backend.Metrics());
+    _writtenUi = state["ui"].dump();
     state["atExit"] = atExit;
     const std::string text = state.dump();
     const std::filesystem::path temporary = _file.string() + ".part";

@@ -3,14 +3,17 @@
 // that a script (and the window tests) can aim real clicks and read back their effect:
 //   "window": {"width", "height" (points), "frame", "pointerDown",
 //              "cards": [{"id", "centre": [x, y], "size": [w, h]}], "piles": [{"type", "index", "centre"}]}
+//   "ui": [{"name", "opened", "controls": [{"path", "text", "interactable", "centre": [x, y]}]}]  (bottom first)
 // Window points have their origin at the top-left, as SDL and xdotool count them. A card's visible part
 // is what its centre and size leave uncovered by the next card of its pile.
 //
-// Written whenever the table has come to rest after something changed on screen with the pointer up, and
+// Written whenever the table has come to rest after something changed on screen (the table or the windows)
+// with the pointer up, and
 // once more at exit; always through a temporary file and a rename, so a reader never sees half of it.
 // Main thread only.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace Tindra::Host::Sdl {
 class SdlBackend;
@@ -39,6 +42,7 @@ class StateDump
     const Host::Sdl::SdlBackend& _backend;
     int _hook = 0;
     uint64_t _writtenVersion = 0;
+    std::string _writtenUi;
 };
 
 } // namespace Tindra::Spider

@@ -254,16 +254,24 @@ TEST_F(CalendarTest, TurningMovesTheCalendarToTheOtherLayoutAndFitsItsCellsAgain
         return at;
     };
     ASSERT_EQ(calendarParent()->PathFrom(&window->Root()), "Portrait/Panel/CalendarPlace");
-    const float portraitWidth = window->GetCalendar().Items().front().Cell().rt.sizeDelta.x;
+    auto markFitsItsCell = [&] {
+        // Today's selection mark, sized from the laid-out cell.
+        const UI::Widget& cell = window->GetCalendar().Items()[5 + 4].Cell();
+        const float side = std::min(cell.worldRect.width, cell.worldRect.height) * 0.86f;
+        return std::abs(cell.Find("Selected")->rt.sizeDelta.x - side) < 0.5f;
+    };
+    EXPECT_TRUE(markFitsItsCell());
+    const float portraitWidth = window->GetCalendar().Items().front().Cell().worldRect.width;
 
     Host::Screen::SetSize(1920, 1080);
     Host::Screen::SetSafeArea({0, 0, 1920, 1080});
     Host::HeadlessBackend::StepFrames(1);
     EXPECT_EQ(calendarParent()->PathFrom(&window->Root()), "Landscape/Panel/CalendarPlace");
     Host::HeadlessBackend::StepFrames(3);
-    const UI::Widget& grid = *window->GetCalendar().Items().front().Cell().Parent();
-    EXPECT_NEAR(window->GetCalendar().Items().front().Cell().rt.sizeDelta.x, grid.worldRect.width / 7, 0.01f);
-    EXPECT_NE(window->GetCalendar().Items().front().Cell().rt.sizeDelta.x, portraitWidth);
+    const UI::Widget& cell = window->GetCalendar().Items().front().Cell();
+    EXPECT_NEAR(cell.worldRect.width, cell.Parent()->worldRect.width / 7, 0.5f);
+    EXPECT_NE(cell.worldRect.width, portraitWidth);
+    EXPECT_TRUE(markFitsItsCell()) << "the marks are fitted again after the turn";
 
     manager.reset();
     Host::FrameLoop::SetBackend(nullptr);
