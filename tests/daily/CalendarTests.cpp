@@ -208,6 +208,21 @@ TEST_F(CalendarTest, CupProgressCountsTheMonthsWonDaysAndPlayHandsOverTheOthers)
     EXPECT_EQ(window->LastStartedDeal()->CupProgress(), 2);
 }
 
+TEST_F(CalendarTest, RefreshPlaysAFreshDealOfTheDayAndKeepsItsResults)
+{
+    Show(Day(2024, 3, 5));
+    const WinLevelResults results{300, 5000, 150};
+    store->SetDailyDealPuzzlePassed(Day(2024, 3, 5), results);
+    const SpiderDailyData before = store->GetDailyDealPuzzle(Day(2024, 3, 5));
+    window->RefreshDailyDeal();
+    ASSERT_TRUE(window->LastStartedDeal());
+    const SpiderDailyData& started = window->LastStartedDeal()->SpiderData;
+    EXPECT_EQ(started, store->GetDailyDealPuzzle(Day(2024, 3, 5))) << "the day now keeps the fresh deal";
+    EXPECT_NE(started.Hand, before.Hand);
+    EXPECT_EQ(store->GetWinLevelResults(Day(2024, 3, 5)), results);
+    EXPECT_EQ(window->LastStartedDeal()->CupProgress(), 0) << "today is won: its own win is not counted in advance";
+}
+
 TEST_F(CalendarTest, AWonDayPickedBeforeReopeningMovesToTheLatestUnwonDayBeforeIt)
 {
     DailyDealManager& first = LaunchOn(Day(2024, 3, 5), ShortCalendar);

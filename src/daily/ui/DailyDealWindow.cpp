@@ -84,6 +84,8 @@ void DailyDealWindow::Open(const std::function<void()>& done)
     if (IsOpened() && !IsClosing())
         return;
     UIWindow::Open(done);
+    // The toggle shows what is stored, so that opening the window never suggests a reminder that is off.
+    SetOn("Panel/Reminder/Toggle", KlondikeGameSettings::SubscribeToDailyPushNotification());
     MoveCalendar();
     _calendar->Init(*this);
     _fitRoutine.Stop();
