@@ -234,6 +234,18 @@ TEST_F(CalendarTest, AWonDayPickedBeforeReopeningMovesToTheLatestUnwonDayBeforeI
     EXPECT_EQ(Calendar::SelectedDate(), Day(2024, 3, 2));
 }
 
+TEST_F(CalendarTest, AChangeOfLanguageRebuildsTheMonthForTheNewWeek)
+{
+    Calendar& calendar = Show(Day(2024, 3, 5));
+    calendar.OnItemClicked(const_cast<Klondike::CalendarItem&>(calendar.Items()[5 + 2]));
+    Host::Localization::SetLanguage("de");
+    calendar.Relocalize();
+    EXPECT_EQ(Text("Weekdays/Day0"), "Mo");
+    EXPECT_EQ(Blanks(calendar), 4);
+    EXPECT_EQ(Text("Header/Month").rfind(Host::Localization::Get("DAILY_DEALS_MARCH"), 0), 0u);
+    EXPECT_TRUE(calendar.Items()[4 + 2].IsSelected()) << "the picked 3rd stays picked";
+}
+
 TEST_F(CalendarTest, GermanCupPanelPutsTheDayFirst)
 {
     Host::Localization::SetLanguage("de");

@@ -202,6 +202,14 @@ void Calendar::Init(Tindra::UI::UIWindow& window)
     SetUp(MoveDirection::None);
 }
 
+void Calendar::Relocalize()
+{
+    if (!_root || !_isSetStartDate || _setupStarted)
+        return;
+    ShowSelectedDate();
+    SetUp(MoveDirection::None);
+}
+
 void Calendar::ShowSelectedDate()
 {
     _dailyPortraitCupParams.SetSelectedDate(_selectedDate);

@@ -2,6 +2,7 @@
 
 #include "daily/store/DailyDealManager.h"
 #include "events/Communicator.h"
+#include "host/Clock.h"
 #include "host/Log.h"
 #include "settings/KlondikeGameSettings.h"
 #include "ui/UIManagerNew.h"
@@ -110,6 +111,12 @@ void DailyDealWindow::HandleOrientationChanged(Orientation orientation, Host::Ve
     }
 }
 
+void DailyDealWindow::OnLocalizeCall()
+{
+    if (IsOpened())
+        _calendar->Relocalize();
+}
+
 Host::Routine DailyDealWindow::FitCellsNextFrame()
 {
     // The grids have their size only after a layout pass that has them shown: the end of the next frame.
@@ -187,11 +194,11 @@ void DailyDealWindow::StartSelectedDay()
 
 Host::Routine DailyDealWindow::PlayWhenTableAccepts(DailyDeal deal)
 {
-    float waited = 0;
-    while (!_links.tableAcceptsDeal() && waited < MaxWaitForTableSeconds) {
-        co_await Host::NextFrame();
-        waited += 1.f / 60.f;
-    }
+    // A table that never comes to accept a deal is not waited for beyond the limit; the hub then refuses it
+    // as it would have at once.
+    const double until = Host::Time::UnscaledTimeSinceStart() + MaxWaitForTableSeconds;
+    co_await Host::WaitWhile(
+        [this, until] { return !_links.tableAcceptsDeal() && Host::Time::UnscaledTimeSinceStart() < until; });
     _hub.PlayDailyDeal(deal);
 }
 
