@@ -3,9 +3,9 @@
 #include "app/startup/GameScene.h"
 #include "app/startup/SpiderApp.h"
 #include "app/startup/TableReport.h"
-#include "common/model/CardEnums.h"
 #include "core/Card.h"
 #include "core/Deck.h"
+#include "common/model/CardEnums.h"
 #include "host/Camera.h"
 #include "host/Clock.h"
 #include "host/FrameLoop.h"
@@ -34,7 +34,8 @@ namespace {
 // Window points with two decimals: finer than a pixel, and stable between runs.
 Json Point(const Host::Sdl::WindowMetrics& metrics, Host::Vec3 world)
 {
-    const Host::Vec2 p = Host::Sdl::ScreenPixelsToWindowPoint(metrics, Host::Camera::Main().WorldToScreenPoint(world));
+    const Host::Vec2 p =
+        Host::Sdl::ScreenPixelsToWindowPoint(metrics, Host::Camera::Main().WorldToScreenPoint(world));
     return Json::array({std::round(p.x * 100.f) / 100.f, std::round(p.y * 100.f) / 100.f});
 }
 
