@@ -90,10 +90,34 @@ Json WindowJson(const GameScene& game, const Host::Sdl::WindowMetrics& metrics)
                 {"ui", std::move(ui)}};
 }
 
-// What of the windows a dump must follow: which are open and settled, and what the HUD shows.
-std::string UiSignature(const GameScene& game)
+// The open windows and their shown controls, each control's centre in window points.
+Json UiJson(const GameScene& game, const Host::Sdl::WindowMetrics& metrics)
 {
-    std::string signature;
+    Json windows = Json::array();
+    const Tindra::UI::UIManagerNew& manager = game.Windows();
+    for (const Tindra::UI::UIWindow* window : manager.Stack()) {
+        Json controls = Json::array();
+        for (const Tindra::UI::UIControlInfo& info : Tindra::UI::UIProbe::Controls(manager, *window)) {
+            const float x = (info.rect.x + info.rect.width / 2) / metrics.PixelsPerPointX();
+            const float y = (info.rect.y + info.rect.height / 2) / metrics.PixelsPerPointY();
+            controls.push_back(
+                Json{{"path", info.path},
+                     {"text", info.text.value_or("")},
+                     {"interactable", info.interactable},
+                     {"centre", Json::array({std::round(x * 100.f) / 100.f, std::round(y * 100.f) / 100.f})}});
+        }
+        windows.push_back(Json{{"name", window->Name()},
+                               {"opened", window->IsOpened() && !window->IsOpening()},
+                               {"controls", std::move(controls)}});
+    }
+    return windows;
+}
+
+// What of the windows a dump must follow: which are open and settled, what the HUD shows and the shown
+// controls with their texts.
+std::string UiSignature(const GameScene& game, const Host::Sdl::WindowMetrics& metrics)
+{
+    std::string signature = UiJson(game, metrics).dump();
     for (const Tindra::UI::UIWindow* window : game.Windows().Stack())
         signature += window->Name() + (window->IsOpened() && !window->IsOpening() ? "+" : "-") + ";";
     signature += game.Hud().LastHintText() + ";" + game.Hud().ScoreText() + ";" + game.Hud().MovesText();
@@ -116,9 +140,9 @@ StateDump::~StateDump()
 void StateDump::AfterFrame()
 {
     // A gesture in progress is not a result: a press that has not moved yet may look like rest.
-    if (!_app.IsGameReady() || Host::Input::MouseButton() || Host::Input::TouchCount() > 0)
+    if (!_app.IsGameReady() || Host::Input::MouseButton() || Host::Input::TouchCount() > 0 || !IsTableAtRest(_app))
         return;
-    if ((Host::Scene::Version() == _writtenVersion && UiSignature(*_app.Game()) == _writtenUi) || !IsTableAtRest(_app))
+    if (Host::Scene::Version() == _writtenVersion && UiSignature(*_app.Game(), _backend.Metrics()) == _writtenUi)
         return;
     Write(false);
 }
@@ -128,9 +152,10 @@ void StateDump::Write(bool atExit)
     if (!_app.IsGameReady())
         return;
     _writtenVersion = Host::Scene::Version();
-    _writtenUi = UiSignature(*_app.Game());
+    _writtenUi = UiSignature(*_app.Game(), _backend.Metrics());
     Json state = TableStateJson(_app);
     state["window"] = WindowJson(*_app.Game(), _backend.Metrics());
+    state["ui"] = UiJson(*_app.Game(), _backend.Metrics());
     state["atExit"] = atExit;
     const std::string text = state.dump();
     const std::filesystem::path temporary = _file.string() + ".part";

@@ -3,12 +3,13 @@
 // that a script (and the window tests) can aim real clicks and read back their effect:
 //   "window": {"width", "height" (points), "frame", "pointerDown",
 //              "cards": [{"id", "centre": [x, y], "size": [w, h]}], "piles": [{"type", "index", "centre"}],
-//              "ui": [{"path": "HudWindow/BottomPanel/Buttons/Undo", "centre": [x, y]}]}
+//              "ui": [{"path": "HudWindow/BottomPanel/Buttons/Undo", "centre": [x, y], "rect", "interactable"}]}
+//   "ui": [{"name", "opened", "controls": [{"path", "text", "interactable", "centre": [x, y]}]}]  (bottom first)
 // Window points have their origin at the top-left, as SDL and xdotool count them. A card's visible part
 // is what its centre and size leave uncovered by the next card of its pile.
 //
 // Written whenever the table has come to rest after something changed on screen (the table, a window
-// opened or closed, the HUD's texts) with the pointer up, and
+// opened or closed, a control's text) with the pointer up, and
 // once more at exit; always through a temporary file and a rename, so a reader never sees half of it.
 // Main thread only.
 #include <cstdint>

@@ -146,8 +146,7 @@ class WinOnStart final : public Host::IFrameComponent
 
 int main(int argc, char** argv)
 {
-    const Host::Sdl::SdlOptionsParse window =
-        Host::Sdl::ParseSdlOptions(std::vector<std::string>(argv + 1, argv + argc));
+    const Host::Sdl::SdlOptionsParse window = Host::Sdl::ParseSdlOptions(std::vector<std::string>(argv + 1, argv + argc));
     Spider::AppOptionsParse launch = Spider::ParseAppOptions(window.rest);
     const GameFlags flags = ParseGameFlags(launch.rest);
     if (flags.help) {

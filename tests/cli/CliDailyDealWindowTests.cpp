@@ -89,6 +89,14 @@ TEST_F(CliDailyDealWindowTest, TheReminderToggleStoresEachSwitch)
     EXPECT_EQ(Ok({{"cmd", "get"}, {"key", "SubscribeToDailyPushNotification"}})["value"], !before);
     Ok({{"cmd", "ui"}, {"click", toggle}});
     EXPECT_EQ(Ok({{"cmd", "get"}, {"key", "SubscribeToDailyPushNotification"}})["value"], before);
+
+    // Stored from elsewhere, it shows at the next opening.
+    Ok({{"cmd", "set"}, {"key", "SubscribeToDailyPushNotification"}, {"value", !before}});
+    Ok({{"cmd", "ui"}, {"back", true}});
+    Ok({{"cmd", "settle"}});
+    Ok({{"cmd", "ui"}, {"open", "DailyDealWindow"}});
+    Ok({{"cmd", "settle"}});
+    EXPECT_EQ(Control(Ok({{"cmd", "ui"}}), toggle)["on"], !before);
 }
 
 TEST_F(CliDailyDealWindowTest, ASwipeBeyondFiftyPixelsChangesTheMonth)

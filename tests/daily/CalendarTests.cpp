@@ -6,7 +6,10 @@
 #include "daily/ui/DailyDealWindow.h"
 #include "events/Communicator.h"
 #include "host/Localization.h"
+#include "host/Screen.h"
 #include "host/Tween.h"
+#include "host/headless/HeadlessBackend.h"
+#include "support/UiFixture.h"
 #include "ui/LayoutFile.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +208,21 @@ TEST_F(CalendarTest, CupProgressCountsTheMonthsWonDaysAndPlayHandsOverTheOthers)
     EXPECT_EQ(window->LastStartedDeal()->CupProgress(), 2);
 }
 
+TEST_F(CalendarTest, RefreshPlaysAFreshDealOfTheDayAndKeepsItsResults)
+{
+    Show(Day(2024, 3, 5));
+    const WinLevelResults results{300, 5000, 150};
+    store->SetDailyDealPuzzlePassed(Day(2024, 3, 5), results);
+    const SpiderDailyData before = store->GetDailyDealPuzzle(Day(2024, 3, 5));
+    window->RefreshDailyDeal();
+    ASSERT_TRUE(window->LastStartedDeal());
+    const SpiderDailyData& started = window->LastStartedDeal()->SpiderData;
+    EXPECT_EQ(started, store->GetDailyDealPuzzle(Day(2024, 3, 5))) << "the day now keeps the fresh deal";
+    EXPECT_NE(started.Hand, before.Hand);
+    EXPECT_EQ(store->GetWinLevelResults(Day(2024, 3, 5)), results);
+    EXPECT_EQ(window->LastStartedDeal()->CupProgress(), 0) << "today is won: its own win is not counted in advance";
+}
+
 TEST_F(CalendarTest, AWonDayPickedBeforeReopeningMovesToTheLatestUnwonDayBeforeIt)
 {
     DailyDealManager& first = LaunchOn(Day(2024, 3, 5), ShortCalendar);
@@ -216,12 +234,75 @@ TEST_F(CalendarTest, AWonDayPickedBeforeReopeningMovesToTheLatestUnwonDayBeforeI
     EXPECT_EQ(Calendar::SelectedDate(), Day(2024, 3, 2));
 }
 
+TEST_F(CalendarTest, AChangeOfLanguageRebuildsTheMonthForTheNewWeek)
+{
+    Calendar& calendar = Show(Day(2024, 3, 5));
+    calendar.OnItemClicked(const_cast<Klondike::CalendarItem&>(calendar.Items()[5 + 2]));
+    Host::Localization::SetLanguage("de");
+    calendar.Relocalize();
+    EXPECT_EQ(Text("Weekdays/Day0"), "Mo");
+    EXPECT_EQ(Blanks(calendar), 4);
+    EXPECT_EQ(Text("Header/Month").rfind(Host::Localization::Get("DAILY_DEALS_MARCH"), 0), 0u);
+    EXPECT_TRUE(calendar.Items()[4 + 2].IsSelected()) << "the picked 3rd stays picked";
+}
+
 TEST_F(CalendarTest, GermanCupPanelPutsTheDayFirst)
 {
     Host::Localization::SetLanguage("de");
     Show(Day(2024, 3, 5));
     EXPECT_EQ(window->Find("Panel/CupPanel/MonthDay")->text->text, "5 " + Host::Localization::Get("DAILY_DEALS_MAR"));
     EXPECT_EQ(window->Find("Panel/CupPanel/Year")->text->text, "2024");
+}
+
+} // namespace
+} // namespace Tindra::Testing
+
+namespace Tindra::Testing {
+namespace {
+
+// The window under its manager on the headless backend, turned while open.
+TEST_F(CalendarTest, TurningMovesTheCalendarToTheOtherLayoutAndFitsItsCellsAgain)
+{
+    Host::HeadlessBackend backend;
+    Host::FrameLoop::SetBackend(&backend);
+    Host::Screen::SetSize(1080, 1920);
+    Host::Screen::SetSafeArea({0, 0, 1080, 1920});
+    Show(Day(2024, 3, 5));
+    UI::Testing::RecordingUiHub uiHub;
+    auto manager = std::make_unique<UI::UIManagerNew>(std::vector<UI::UIWindow*>{window.get()}, nullptr, uiHub);
+    manager->Init();
+    manager->OpenWindow(*window);
+    Host::HeadlessBackend::StepSeconds(0.5f);
+    // The place that holds the calendar: above a cell lie its grid, the slide, the viewport and the calendar.
+    auto calendarParent = [&] {
+        const UI::Widget* at = &window->GetCalendar().Items().front().Cell();
+        for (int i = 0; i < 5; ++i)
+            at = at->Parent();
+        return at;
+    };
+    ASSERT_EQ(calendarParent()->PathFrom(&window->Root()), "Portrait/Panel/CalendarPlace");
+    auto markFitsItsCell = [&] {
+        // Today's selection mark, sized from the laid-out cell.
+        const UI::Widget& cell = window->GetCalendar().Items()[5 + 4].Cell();
+        const float side = std::min(cell.worldRect.width, cell.worldRect.height) * 0.86f;
+        return std::abs(cell.Find("Selected")->rt.sizeDelta.x - side) < 0.5f;
+    };
+    EXPECT_TRUE(markFitsItsCell());
+    const float portraitWidth = window->GetCalendar().Items().front().Cell().worldRect.width;
+
+    Host::Screen::SetSize(1920, 1080);
+    Host::Screen::SetSafeArea({0, 0, 1920, 1080});
+    Host::HeadlessBackend::StepFrames(1);
+    EXPECT_EQ(calendarParent()->PathFrom(&window->Root()), "Landscape/Panel/CalendarPlace");
+    Host::HeadlessBackend::StepFrames(3);
+    const UI::Widget& cell = window->GetCalendar().Items().front().Cell();
+    EXPECT_NEAR(cell.worldRect.width, cell.Parent()->worldRect.width / 7, 0.5f);
+    EXPECT_NE(cell.worldRect.width, portraitWidth);
+    EXPECT_TRUE(markFitsItsCell()) << "the marks are fitted again after the turn";
+
+    manager.reset();
+    Host::FrameLoop::SetBackend(nullptr);
+    Host::FrameLoop::ResetAll();
 }
 
 } // namespace

@@ -53,7 +53,8 @@ std::vector<const Json*> Columns(const Json& dump)
     for (const Json& pile : dump["piles"])
         if (pile["type"] == "Tableau")
             columns.push_back(&pile);
-    std::sort(columns.begin(), columns.end(), [](const Json* a, const Json* b) { return (*a)["index"] < (*b)["index"]; });
+    std::sort(columns.begin(), columns.end(),
+              [](const Json* a, const Json* b) { return (*a)["index"] < (*b)["index"]; });
     return columns;
 }
 
@@ -261,9 +262,10 @@ class WindowGame : public ::testing::Test
     {
         std::error_code ignored;
         std::filesystem::remove(DumpFile(), ignored);
-        std::vector<std::string> argv{GameProgram.string(), "--data-dir", _data.string(), "--seed", std::to_string(Seed),
-                                      "--set",  "SuitsCountsMode=1", "--set", "AutoHintOn=false", "--set",
-                                      "FirstLoad=false", "--dump-state", DumpFile().string()};
+        std::vector<std::string> argv{GameProgram.string(), "--data-dir", _data.string(),      "--seed",
+                                      std::to_string(Seed), "--set",      "SuitsCountsMode=1", "--set",
+                                      "AutoHintOn=false",   "--set",      "FirstLoad=false",   "--dump-state",
+                                      DumpFile().string()};
         argv.insert(argv.end(), extra.begin(), extra.end());
         std::string why;
         _game = ChildProcess::Start(argv, GameEnvironment(), _folder / "game.log", &why);
@@ -330,8 +332,8 @@ class WindowGame : public ::testing::Test
     // Press at `from`, move there in steps, release at `to`: a player's drag.
     void Drag(ScreenPoint from, ScreenPoint to)
     {
-        std::vector<std::string> args{"mousemove", "--window", WindowId(), Coord(from.x), Coord(from.y),
-                                      "sleep",     "0.1",      "mousedown", "1"};
+        std::vector<std::string> args{"mousemove", "--window",  WindowId(), Coord(from.x), Coord(from.y), "sleep",
+                                      "0.1",       "mousedown", "1"};
         constexpr int steps = 12;
         for (int i = 1; i <= steps; ++i) {
             const double t = double(i) / steps;
@@ -405,7 +407,8 @@ TEST_P(WindowShapes, DealsAndDrawsTheTable)
     EXPECT_EQ(*code, 0);
 
     // The dump written at exit shows the frame's table.
-    std::optional<Json> dump = WaitForDump([](const Json& d) { return d.value("atExit", false); }, Seconds(1), "a dump at exit");
+    std::optional<Json> dump =
+        WaitForDump([](const Json& d) { return d.value("atExit", false); }, Seconds(1), "a dump at exit");
     ASSERT_TRUE(dump);
     EXPECT_TRUE(Dealt(*dump)) << "the first launch must deal a game: state " << (*dump)["state"];
     EXPECT_EQ((*dump)["window"]["width"], c.width);
@@ -440,7 +443,9 @@ TEST_P(WindowShapes, DealsAndDrawsTheTable)
     // Felt: between the table style's edge and centre colours, give or take its noise; card faces: light.
     const Art::ArtSet art = Art::ArtSet::Load(Art::ArtSet::DefaultPath());
     const Art::Rgba edge = art.Table(0).edge, centre = art.Table(0).centre;
-    const auto within = [](float v, float a, float b) { return v >= std::min(a, b) - 0.06f && v <= std::max(a, b) + 0.06f; };
+    const auto within = [](float v, float a, float b) {
+        return v >= std::min(a, b) - 0.06f && v <= std::max(a, b) + 0.06f;
+    };
     size_t felt = 0, light = 0;
     std::set<uint32_t> colours;
     const size_t total = size_t(image->w) * size_t(image->h);
@@ -486,15 +491,15 @@ TEST_F(WindowGame, ClickMovesACardAndTheKeysUndoAndRedoIt)
         bool onTarget; // where the card must lie afterwards
         int undo, redo;
     };
-    const KeyCase keys[] = {{"u", false, 0, 1}, {"shift+u", true, 1, 0}, {"ctrl+z", false, 0, 1}, {"ctrl+y", true, 1, 0}};
+    const KeyCase keys[] = {
+        {"u", false, 0, 1}, {"shift+u", true, 1, 0}, {"ctrl+z", false, 0, 1}, {"ctrl+y", true, 1, 0}};
     Json before = *moved;
     for (const KeyCase& k : keys) {
         SCOPED_TRACE(k.keys);
         Key(k.keys);
         const int column = k.onTarget ? move->to : move->from;
         std::optional<Json> after = WaitForRestAfter(
-            before,
-            [&](const Json& d) { return Locate(d, move->card).first == column && d["redo"] == k.redo; },
+            before, [&](const Json& d) { return Locate(d, move->card).first == column && d["redo"] == k.redo; },
             "the card where the key puts it");
         ASSERT_TRUE(after);
         EXPECT_EQ((*after)["undo"], k.undo);
@@ -548,7 +553,8 @@ TEST_F(WindowGame, DragDropsARunOnlyWhereItFits)
     // The run where it does not fit: it must come back, and nothing counts as a move.
     auto [grabB, onWrong] = dropOn(*run, b, columnWrong);
     Drag(grabB, onWrong);
-    std::optional<Json> refused = WaitForRestAfter(*run, [](const Json&) { return true; }, "the table after a refused drop");
+    std::optional<Json> refused = WaitForRestAfter(
+        *run, [](const Json&) { return true; }, "the table after a refused drop");
     ASSERT_TRUE(refused);
     EXPECT_EQ(Layout(*refused), Layout(*run)) << "a drop where the run does not fit changed the table";
     EXPECT_EQ((*refused)["moves"], (*run)["moves"]);
@@ -781,6 +787,74 @@ TEST_F(WindowGame, SettingsMirrorTheTableAndThePickerChoosesAFace)
     const Json save = Json::parse(std::ifstream(_data / "save.json"), nullptr, false);
     ASSERT_TRUE(save.is_object());
     EXPECT_EQ(save["CardFaceType"]["value"], 4) << save.dump();
+}
+
+// --- the windows over the table ----------------------------------------------------------------------------
+
+// A shown control of an open window in the dump, or null.
+const Json* ShownControl(const Json& dump, const std::string& path)
+{
+    if (!dump.contains("ui"))
+        return nullptr;
+    for (const Json& window : dump["ui"])
+        if (window.value("opened", false))
+            for (const Json& control : window["controls"])
+                if (control["path"] == path)
+                    return &control;
+    return nullptr;
+}
+
+ScreenPoint CentreOfShown(const Json& control)
+{
+    return {control["centre"][0].get<double>(), control["centre"][1].get<double>()};
+}
+
+TEST_F(WindowGame, TheDailyDealsLetThePlayerPickADayAndPlayIt)
+{
+    const std::string calendar = "DailyDealWindow/Panel/CalendarPlace/Calendar/";
+    // March 2024 starts on a Friday: with the week from Sunday the 3rd is the eighth cell.
+    const std::string third = calendar + "Viewport/Slide/GridA/Cell7";
+    ASSERT_TRUE(LaunchAndWaitForTheTable({"--today", "2024-03-05", "--open", "DailyDealWindow"}));
+    std::optional<Json> shown = WaitForDump([&](const Json& d) { return ShownControl(d, third) != nullptr; },
+                                            ActionTimeout, "the daily deal window with March 2024");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ((*ShownControl(*shown, calendar + "Header/Month"))["text"], "March 2024");
+    EXPECT_FALSE((*ShownControl(*shown, calendar + "Viewport/Slide/GridA/Cell12"))["interactable"].get<bool>())
+        << "the 8th is after today";
+
+    Click(CentreOfShown(*ShownControl(*shown, third)));
+    std::optional<Json> picked = WaitForRestAfter(
+        *shown,
+        [&](const Json& d) {
+            const Json* day = ShownControl(d, "DailyDealWindow/Panel/CupPanel/MonthDay");
+            return day && (*day)["text"] == "Mar 3";
+        },
+        "the 3rd picked");
+    ASSERT_TRUE(picked);
+
+    Click(CentreOfShown(*ShownControl(*picked, "DailyDealWindow/Panel/Buttons/Play")));
+    std::optional<Json> playing = WaitForRestAfter(
+        *picked, [&](const Json& d) { return Dealt(d) && d["dealType"] == "DailyDeal" && d["ui"].size() == 1; },
+        "the day's deal dealt and the window gone");
+    ASSERT_TRUE(playing);
+    EXPECT_EQ((*playing)["moves"], 0);
+}
+
+// The win window comes as a win brings it (--open WinWindow ends the game as won); done deals the next game.
+TEST_F(WindowGame, DoneOnTheWinWindowDealsTheNextGame)
+{
+    std::optional<Json> dealt = LaunchAndWaitForTheTable({"--open", "WinWindow"});
+    ASSERT_TRUE(dealt);
+    std::optional<Json> won =
+        WaitForDump([&](const Json& d) { return ShownControl(d, "WinWindow/Panel/Buttons/Done") != nullptr; },
+                    ActionTimeout, "the win window");
+    ASSERT_TRUE(won);
+    Click(CentreOfShown(*ShownControl(*won, "WinWindow/Panel/Buttons/Done")));
+    std::optional<Json> next = WaitForRestAfter(
+        *won, [&](const Json& d) { return Dealt(d) && d["ui"].size() == 1 && Faces(d) != Faces(*dealt); },
+        "a new deal after done");
+    ASSERT_TRUE(next);
+    EXPECT_EQ((*next)["dealType"], "Random");
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 // statistics for a regular deal, the day's earlier results for a daily deal, this game's own figure where
 // there is no best yet) and the daily variant's day and cup progress.
 #include "events/Communicator.h"
+#include "host/Audio.h"
 #include "host/Localization.h"
 #include "scoring/StatisticsManager.h"
 #include "spider/ui/WinWindow.h"
+#include "support/UiFixture.h"
 #include "ui/LayoutFile.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +159,92 @@ TEST_F(WinWindowTest, DailyCupProgressCountsThisWinAndIsRefilledFromTheDesigners
     window->Prepare(SuitCountMode::OneSuit, DealType::Random, std::nullopt, std::nullopt);
     EXPECT_FALSE(Shown("Panel/DailyInfo"));
     EXPECT_EQ(window->Find("Panel/SuitMode")->text->color.b, 1.f);
+}
+
+} // namespace
+} // namespace Tindra::Spider::UI
+
+namespace Tindra::Spider::UI {
+namespace {
+
+// The window under its manager: the entrance, and the panel following the device (bottom centre in portrait,
+// the right edge in landscape, on a phone at the bottom, 8 units in from the unsafe border).
+class WinWindowOnScreenTest : public Tindra::UI::Testing::UiTest
+{
+};
+
+TEST_F(WinWindowOnScreenTest, TurningReanchorsThePanel)
+{
+    AddSimpleWindow("Hud", "Overlay", false);
+    Common::Communicator hub;
+    auto& win = AddWindow<WinWindow>(R"({"window":"WinWindow","portrait":{"name":"C"}})", hub);
+    const std::filesystem::path designer = std::filesystem::path(SPIDER_ASSETS_DIR) / "designer";
+    std::string error;
+    const auto theme = Tindra::UI::Theme::Load(Tindra::UI::Theme::PathIn(designer), &error);
+    ASSERT_TRUE(theme && win.LoadLayout(designer, *theme, &error)) << error;
+    Start();
+    Manager().OpenWindow(win);
+    Settle();
+    const Tindra::UI::Widget* panel = win.Find("Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->rt.pivot, (Host::Vec2{0.5f, 0}));
+    EXPECT_EQ(panel->rt.anchoredPosition, (Host::Vec2{0, 100}));
+
+    // A phone turned with its notch on the right: 60 px of unsafe border there.
+    Host::Screen::SetSize(1920, 1080);
+    Host::Screen::SetSafeArea({0, 0, 1860, 1080});
+    Frames(2);
+    ASSERT_EQ(Manager().CurrentOrientation(), Tindra::UI::Orientation::Landscape);
+    panel = win.Find("Panel");
+    EXPECT_EQ(panel->rt.anchorMin, (Host::Vec2{1, 0}));
+    EXPECT_EQ(panel->rt.pivot, (Host::Vec2{1, 0}));
+    const float right = Manager().DzOffsetMaxScaled().x;
+    EXPECT_GT(right, 0.f);
+    EXPECT_NEAR(panel->rt.anchoredPosition.x, -(right + 8), 1e-3);
+    EXPECT_NEAR(panel->rt.anchoredPosition.y, 8, 1e-3);
+    const Host::Rect r = panel->worldRect;
+    EXPECT_LE(r.x + r.width, Manager().ScreenSize().x - right) << "clear of the unsafe border";
+
+    Host::Screen::SetSize(1080, 1920);
+    Host::Screen::SetSafeArea({0, 0, 1080, 1920});
+    Frames(2);
+    EXPECT_EQ(win.Find("Panel")->rt.anchoredPosition, (Host::Vec2{0, 100}));
+}
+
+TEST_F(WinWindowOnScreenTest, TheEntranceSwellsTheRibbonFadesInTheResultsThenGrowsTheTitle)
+{
+    auto audio = std::make_shared<Host::RecordingAudioOutput>();
+    Host::Audio::SetOutput(audio);
+    AddSimpleWindow("Hud", "Overlay", false);
+    Common::Communicator hub;
+    auto& win = AddWindow<WinWindow>(R"({"window":"WinWindow","portrait":{"name":"C"}})", hub);
+    const std::filesystem::path designer = std::filesystem::path(SPIDER_ASSETS_DIR) / "designer";
+    std::string error;
+    const auto theme = Tindra::UI::Theme::Load(Tindra::UI::Theme::PathIn(designer), &error);
+    ASSERT_TRUE(theme && win.LoadLayout(designer, *theme, &error)) << error;
+    Start();
+    Manager().OpenWindow(win);
+    auto alpha = [&](const char* path) { return win.Find(path)->EffectiveAlpha(); };
+    const Tindra::UI::Widget& strip = *win.Find("Panel/Strip");
+    const Tindra::UI::Widget& title = *win.Find("Panel/Strip/Congratulations");
+    ASSERT_FALSE(audio->Played.empty());
+    EXPECT_EQ(audio->Played.back().clip, "Victory");
+
+    Host::HeadlessBackend::StepSeconds(0.1f);
+    EXPECT_GT(alpha("Panel/Frame/Grid"), 0.f);
+    EXPECT_LT(alpha("Panel/Frame/Grid"), 1.f);
+    EXPECT_GT(strip.rt.scale.x, 1.f) << "the ribbon swells first";
+    EXPECT_EQ(alpha("Panel/Buttons"), 0.f) << "the buttons wait for 0.2 s";
+    EXPECT_EQ(title.group->alpha, 0.f) << "the title waits for 0.3 s";
+    EXPECT_FLOAT_EQ(title.rt.scale.x, 1.3f);
+
+    Host::HeadlessBackend::StepSeconds(0.5f);
+    for (const char* path : {"Panel/Frame", "Panel/Frame/Grid", "Panel/Buttons", "Panel/SuitMode"})
+        EXPECT_FLOAT_EQ(alpha(path), 1.f) << path;
+    EXPECT_FLOAT_EQ(title.group->alpha, 1.f);
+    EXPECT_FLOAT_EQ(title.rt.scale.x, 1.f);
+    EXPECT_FLOAT_EQ(strip.rt.scale.x, 1.f) << "and settles back";
+    Host::Audio::SetOutput(nullptr);
 }
 
 } // namespace

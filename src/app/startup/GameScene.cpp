@@ -29,8 +29,8 @@
 #include "spider/ui/UIHubLink.h"
 #include "spider/ui/WinWindow.h"
 #include "ui/LayoutFile.h"
-#include "ui/UIManagerNew.h"
 #include "ui/windows/AlertWindow.h"
+#include "ui/UIManagerNew.h"
 
 namespace Tindra::Spider {
 

@@ -202,6 +202,14 @@ void Calendar::Init(Tindra::UI::UIWindow& window)
     SetUp(MoveDirection::None);
 }
 
+void Calendar::Relocalize()
+{
+    if (!_root || !_isSetStartDate || _setupStarted)
+        return;
+    ShowSelectedDate();
+    SetUp(MoveDirection::None);
+}
+
 void Calendar::ShowSelectedDate()
 {
     _dailyPortraitCupParams.SetSelectedDate(_selectedDate);
@@ -375,11 +383,16 @@ void Calendar::FinishSetup()
 
 void Calendar::PlaceCell(CalendarItem& item, size_t index) const
 {
+    // Anchored by fractions of the grid (7 columns, 6 rows below BUTTON_OFFSET), so a cell has its place
+    // from the first layout pass on and in either orientation; SetCellSize only fits the square marks.
     Widget& cell = item.Cell();
     const float column = float(index % 7), row = float(index / 7);
-    cell.rt.anchorMin = cell.rt.anchorMax = cell.rt.pivot = {0, 1};
-    cell.rt.sizeDelta = _cellSize;
-    cell.rt.anchoredPosition = {column * _cellSize.x, -(BUTTON_OFFSET + row * _cellSize.y)};
+    const float top = row / 6.f, bottom = (row + 1) / 6.f;
+    cell.rt.pivot = {0.5f, 0.5f};
+    cell.rt.anchorMin = {column / 7.f, 1 - bottom};
+    cell.rt.anchorMax = {(column + 1) / 7.f, 1 - top};
+    cell.rt.SetOffsetMin({0, -BUTTON_OFFSET * (1 - bottom)});
+    cell.rt.SetOffsetMax({0, -BUTTON_OFFSET * (1 - top)});
     const float side = std::min(_cellSize.x, _cellSize.y) * 0.86f;
     for (const char* mark : {"Selected", "Passed"})
         if (Widget* w = cell.Find(mark)) {

@@ -112,6 +112,8 @@ class Calendar final : public Host::IFrameComponent
     void NextMonth();
     void PreviousMonth();
     void SetCellSize();
+    // Shows the month again in the current language: names, the week's first day, the panels' date order.
+    void Relocalize();
     // Forgets the selection; the selected date stays readable.
     static void Clear() { _isSetStartDate = false; }
 

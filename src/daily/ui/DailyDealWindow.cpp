@@ -2,6 +2,7 @@
 
 #include "daily/store/DailyDealManager.h"
 #include "events/Communicator.h"
+#include "host/Clock.h"
 #include "host/Log.h"
 #include "settings/KlondikeGameSettings.h"
 #include "ui/UIManagerNew.h"
@@ -84,6 +85,8 @@ void DailyDealWindow::Open(const std::function<void()>& done)
     if (IsOpened() && !IsClosing())
         return;
     UIWindow::Open(done);
+    // The toggle shows what is stored, so that opening the window never suggests a reminder that is off.
+    SetOn("Panel/Reminder/Toggle", KlondikeGameSettings::SubscribeToDailyPushNotification());
     MoveCalendar();
     _calendar->Init(*this);
     _fitRoutine.Stop();
@@ -106,6 +109,12 @@ void DailyDealWindow::HandleOrientationChanged(Orientation orientation, Host::Ve
         _fitRoutine.Stop();
         _fitRoutine = StartRoutine(FitCellsNextFrame());
     }
+}
+
+void DailyDealWindow::OnLocalizeCall()
+{
+    if (IsOpened())
+        _calendar->Relocalize();
 }
 
 Host::Routine DailyDealWindow::FitCellsNextFrame()
@@ -185,11 +194,11 @@ void DailyDealWindow::StartSelectedDay()
 
 Host::Routine DailyDealWindow::PlayWhenTableAccepts(DailyDeal deal)
 {
-    float waited = 0;
-    while (!_links.tableAcceptsDeal() && waited < MaxWaitForTableSeconds) {
-        co_await Host::NextFrame();
-        waited += 1.f / 60.f;
-    }
+    // A table that never comes to accept a deal is not waited for beyond the limit; the hub then refuses it
+    // as it would have at once.
+    const double until = Host::Time::UnscaledTimeSinceStart() + MaxWaitForTableSeconds;
+    co_await Host::WaitWhile(
+        [this, until] { return !_links.tableAcceptsDeal() && Host::Time::UnscaledTimeSinceStart() < until; });
     _hub.PlayDailyDeal(deal);
 }
 

@@ -47,6 +47,7 @@ class DailyDealWindow final : public Tindra::UI::UIWindow, public Host::RoutineO
     void Open(const std::function<void()>& done) override;
     void Close(const std::function<void()>& done) override;
     void HandleOrientationChanged(Tindra::UI::Orientation orientation, Host::Vec2 screenSize) override;
+    void OnLocalizeCall() override;
 
     void OnPlayButtonClicked();
     void RefreshDailyDeal();
