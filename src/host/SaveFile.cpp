@@ -479,23 +479,35 @@ const Json* SaveFile::Impl::Find(const std::string& key) const
 bool SaveFile::Impl::Store(const std::string& key, Json entry)
 {
     EnsureLoaded();
-    const bool stored = WithKey(key, [&](const std::string& k) {
+    enum class Outcome
+    {
+        Refused,
+        Unchanged,
+        Stored
+    };
+    const Outcome outcome = WithKey(key, [&](const std::string& k) {
+        // The same value again is no change: nothing to write, and the previous copy stays the version
+        // before the last real change.
+        if (const Json* old = Find(k); old != nullptr && *old == entry)
+            return Outcome::Unchanged;
+        std::string line = Json(k).dump(-1, ' ', false, Json::error_handler_t::replace) + ": " + DumpEntry(entry);
         // A value that would make the file too large to read back is refused before it replaces anything.
-        if (Json(k).dump(-1, ' ', false, Json::error_handler_t::replace).size() + DumpEntry(entry).size() + 8 >
-            SaveFiles::MaxFileBytes / 2) {
+        if (line.size() + 8 > SaveFiles::MaxFileBytes / 2) {
             Log::Error("Save file " + fileName + ": the value for \"" + RepairUtf8(k) +
                        "\" is larger than half of the " + std::to_string(SaveFiles::MaxFileBytes >> 20) +
                        " MiB a save file may hold and was not stored.");
-            return false;
+            return Outcome::Refused;
         }
         if (readFailed)
             changesWhileUnread[k] = entry;
         entries[k] = std::move(entry);
-        lines.erase(k);
-        return true;
+        lines[k] = std::move(line);
+        return Outcome::Stored;
     });
-    if (!stored)
+    if (outcome == Outcome::Refused)
         return false;
+    if (outcome == Outcome::Unchanged && !dirty)
+        return !memoryOnly;
     dirty = true;
     return WriteThrough();
 }
@@ -770,6 +782,15 @@ bool SaveFile::SetJson(const std::string& key, const Json& value)
                    std::to_string(MaxNestingDepth) + " levels and was not stored.");
         return false;
     }
+    // A value equal to the stored one is already in the form the file holds (below): no need to rebuild it.
+    _impl->EnsureLoaded();
+    const bool same = WithKey(key, [&](const std::string& k) {
+        const Json* old = _impl->Find(k);
+        return old != nullptr && DeclaredType(*old) == SaveValueType::Json && IsReadable(*old) &&
+               *ValueOf(*old) == value;
+    });
+    if (same)
+        return _impl->Store(key, *_impl->Find(IsValidUtf8(key) ? key : RepairUtf8(key)));
     // What the file will hold, so that the value reads the same before and after a relaunch: invalid
     // UTF-8 is repaired and non-finite numbers become null, as JSON text has them.
     Json stored = value;

@@ -115,8 +115,9 @@ class SaveFiles
 {
 public:
     static constexpr const char* DefaultFileName = "save.json";
-    // Far above any file the game writes (a settings file with a saved game is a few kilobytes, a year of
-    // daily deals under half a megabyte), and low enough that parsing one stays within a few hundred MB.
+    // Far above any file the game writes (the daily deals file keeps three years of days in some 330 KB, a
+    // long game's saved text is some hundred KB), and low enough that parsing one stays within a few
+    // hundred MB.
     static constexpr size_t MaxFileBytes = size_t(8) << 20;
 
     // Where the files live. Changing it drops the in-memory files (the next use reads them again).
