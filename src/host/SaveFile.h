@@ -72,6 +72,9 @@ public:
     bool SetStringList(const std::string& key, const std::vector<std::string>& value);
     bool SetIntList(const std::string& key, const std::vector<int32_t>& value);
     bool SetJson(const std::string& key, const nlohmann::json& value);
+    // The same, with every object's members written in the order given, and kept in that order when the
+    // file is read and written again; readers see a plain value (members in any order).
+    bool SetJson(const std::string& key, const nlohmann::ordered_json& value);
 
     // Groups several writes into one file write: writes inside the scope only touch memory, and the
     // file is written once when the outermost scope ends.
