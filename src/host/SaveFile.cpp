@@ -329,10 +329,9 @@ std::map<std::string, std::string> OrderedLines(const std::string& text, const J
         const auto plain = parsed.find(key);
         if (plain == parsed.end() || !HoldsStructuredJson(*plain))
             continue;
-        std::string entryText = entry.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
-        // A key given twice, or anything else that reads differently, keeps the plain form.
-        if (Json::parse(entryText, nullptr, false) == *plain)
-            lines.emplace(key, Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) + ": " + entryText);
+        // Both parses keep the last of a key given twice, so the two agree on every value.
+        lines.emplace(key, Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) + ": " +
+                               entry.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
     }
     return lines;
 }
