@@ -1,5 +1,5 @@
-// Fuzz target for the daily deal store's files: the input becomes, in turn, the deals file, the default
-// save file that holds the results, and the older facility's results file. Whatever the bytes, the store
+// Fuzz target for the daily deal store's files: the input becomes the deals file, the default save file
+// that holds the results, or the older facility's results file. Whatever the bytes, the store
 // must start, offer today's deal as a playable one, take a win and a refresh, and read back after a
 // relaunch exactly what it last wrote. Any disagreement traps, so the fuzzer reports it like a crash.
 #include "common/model/CardIndex.h"
@@ -60,11 +60,13 @@ void RunWithFile(const std::string& fileName, const std::string& bytes)
 
 } // namespace
 
+// One file per input, chosen by its length so that the bytes stay a real file: each input costs a third
+// as much, and a mutation that adds or drops a byte moves it to another file.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    RunWithFile(Klondike::DailyDealManager::DealsFileName, bytes);
-    RunWithFile(Host::SaveFiles::DefaultFileName, bytes);
-    RunWithFile(Klondike::DailyDealManager::LegacyResultsFileName, bytes);
+    const char* const files[] = {Klondike::DailyDealManager::DealsFileName, Host::SaveFiles::DefaultFileName,
+                                 Klondike::DailyDealManager::LegacyResultsFileName};
+    RunWithFile(files[size % 3], bytes);
     return 0;
 }

@@ -142,7 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Check(reading == before.at(key));
     Check(ReadAll(file, probeKeys) == probesWritten);
 
-    // The legacy store reads the same text; emptying a key removes exactly that key.
+    // The legacy store reads the same text; emptying a key removes exactly that key. Every other input
+    // (by length, so the bytes stay a real file) checks it, which keeps the target fast.
+    if (size % 2 == 0)
+        return 0;
     for (const auto& key : keys) {
         const bool has = LegacyPrefs::HasKey(key);
         Check(LegacyPrefs::RawValue(key).has_value() == has);

@@ -96,7 +96,8 @@ struct SaveFile::Impl
     void WarnAboutUnreadableEntries();
     const std::string& LineOf(const std::string& key, const Json& entry);
     const Json* Find(const std::string& key) const;
-    bool Store(const std::string& key, Json entry);
+    // `entryText`: the entry as the file is to hold it, when its members keep an order of their own.
+    bool Store(const std::string& key, Json entry, std::optional<std::string> entryText = std::nullopt);
     bool WriteThrough();
     bool WriteNow();
 };
@@ -306,7 +307,37 @@ bool IsPassingReadError(int error)
            error == ETIMEDOUT || error == ESTALE;
 }
 
-std::optional<Json> ReadObject(SaveFileSystem& files, const fs::path& path, std::string& fault, bool* passing = nullptr)
+bool HoldsStructuredJson(const Json& entry)
+{
+    if (!entry.is_object() || DeclaredType(entry) != SaveValueType::Json)
+        return false;
+    const auto value = entry.find("value");
+    return value != entry.end() && value->is_structured();
+}
+
+// The lines of the entries whose JSON values are objects or arrays, with their members in the order the
+// file holds them: a later write of the file keeps the order that the game wrote them in.
+std::map<std::string, std::string> OrderedLines(const std::string& text, const Json& parsed)
+{
+    std::map<std::string, std::string> lines;
+    if (std::none_of(parsed.begin(), parsed.end(), HoldsStructuredJson))
+        return lines;
+    const OrderedJson ordered = OrderedJson::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!ordered.is_object())
+        return lines;
+    for (const auto& [key, entry] : ordered.items()) {
+        const auto plain = parsed.find(key);
+        if (plain == parsed.end() || !HoldsStructuredJson(*plain))
+            continue;
+        // Both parses keep the last of a key given twice, so the two agree on every value.
+        lines.emplace(key, Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) + ": " +
+                               entry.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+    }
+    return lines;
+}
+
+std::optional<Json> ReadObject(SaveFileSystem& files, const fs::path& path, std::string& fault, bool* passing = nullptr,
+                               std::map<std::string, std::string>* orderedLines = nullptr)
 {
     std::string text;
     int error = 0;
@@ -340,6 +371,8 @@ std::optional<Json> ReadObject(SaveFileSystem& files, const fs::path& path, std:
         fault = "does not hold a JSON object";
         return std::nullopt;
     }
+    if (orderedLines != nullptr)
+        *orderedLines = OrderedLines(text, parsed);
     return parsed;
 }
 
@@ -358,7 +391,7 @@ void SaveFile::Impl::Load()
 
     std::string fault;
     bool passing = false;
-    std::optional<Json> parsed = ReadObject(files, path, fault, &passing);
+    std::optional<Json> parsed = ReadObject(files, path, fault, &passing, &lines);
     if (parsed) {
         entries = std::move(*parsed);
         WarnAboutUnreadableEntries();
@@ -379,25 +412,34 @@ bool SaveFile::Impl::RetryFailedRead()
         return true;
     std::string fault;
     bool passing = false;
-    std::optional<Json> parsed = ReadObject(SaveFiles::FileSystem(), path, fault, &passing);
+    std::map<std::string, std::string> readLines;
+    std::optional<Json> parsed = ReadObject(SaveFiles::FileSystem(), path, fault, &passing, &readLines);
     if (!parsed && passing)
         return false;
     readFailed = false;
     entries = Json::object();
-    lines.clear();
+    // The lines of the changes made meanwhile stay; the others are the file's.
+    std::map<std::string, std::string> changedLines = std::move(lines);
+    lines = std::move(readLines);
     if (parsed) {
         entries = std::move(*parsed);
         Log::Info("Save file " + fileName + " reads again; the changes kept in memory are laid over it.");
     } else if (!fault.empty()) {
         RecoverFrom(fault);
     }
-    if (clearedWhileUnread)
+    if (clearedWhileUnread) {
         entries = Json::object();
+        lines.clear();
+    }
     for (auto& [key, entry] : changesWhileUnread) {
-        if (entry)
-            entries[key] = std::move(*entry);
-        else
+        lines.erase(key);
+        if (!entry) {
             entries.erase(key);
+            continue;
+        }
+        entries[key] = std::move(*entry);
+        if (const auto line = changedLines.find(key); line != changedLines.end())
+            lines[key] = std::move(line->second);
     }
     clearedWhileUnread = false;
     changesWhileUnread.clear();
@@ -427,7 +469,8 @@ void SaveFile::Impl::RecoverFrom(const std::string& reason)
     SaveFileSystem& files = SaveFiles::FileSystem();
     const fs::path previousPath = PreviousCopyOf(path);
     std::string previousFault;
-    std::optional<Json> previous = ReadObject(files, previousPath, previousFault);
+    std::map<std::string, std::string> previousLines;
+    std::optional<Json> previous = ReadObject(files, previousPath, previousFault, nullptr, &previousLines);
     const std::string instead =
         previous ? " and its previous copy (" + previousPath.filename().string() + ") is read instead"
                  : " and the game starts from empty values";
@@ -444,6 +487,7 @@ void SaveFile::Impl::RecoverFrom(const std::string& reason)
     if (!previous)
         return;
     entries = std::move(*previous);
+    lines = std::move(previousLines);
     WarnAboutUnreadableEntries();
     // Put back on disk at once, so that a relaunch before the next write finds it too; when the link
     // cannot be made, the next write (or the next retry) writes it out.
@@ -476,26 +520,43 @@ const Json* SaveFile::Impl::Find(const std::string& key) const
     return it == entries.end() ? nullptr : &*it;
 }
 
-bool SaveFile::Impl::Store(const std::string& key, Json entry)
+bool SaveFile::Impl::Store(const std::string& key, Json entry, std::optional<std::string> entryText)
 {
     EnsureLoaded();
-    const bool stored = WithKey(key, [&](const std::string& k) {
+    enum class Outcome
+    {
+        Refused,
+        Unchanged,
+        Stored
+    };
+    const Outcome outcome = WithKey(key, [&](const std::string& k) {
+        std::string line = Json(k).dump(-1, ' ', false, Json::error_handler_t::replace) + ": " +
+                           (entryText ? std::move(*entryText) : DumpEntry(entry));
+        // The same value again is no change: nothing to write, and the previous copy stays the version
+        // before the last real change. A value whose members keep an order is a change while the file holds
+        // them in another order.
+        if (const Json* old = Find(k); old != nullptr && *old == entry) {
+            const auto cached = lines.find(k);
+            if (!entryText || (cached != lines.end() && cached->second == line))
+                return Outcome::Unchanged;
+        }
         // A value that would make the file too large to read back is refused before it replaces anything.
-        if (Json(k).dump(-1, ' ', false, Json::error_handler_t::replace).size() + DumpEntry(entry).size() + 8 >
-            SaveFiles::MaxFileBytes / 2) {
+        if (line.size() + 8 > SaveFiles::MaxFileBytes / 2) {
             Log::Error("Save file " + fileName + ": the value for \"" + RepairUtf8(k) +
                        "\" is larger than half of the " + std::to_string(SaveFiles::MaxFileBytes >> 20) +
                        " MiB a save file may hold and was not stored.");
-            return false;
+            return Outcome::Refused;
         }
         if (readFailed)
             changesWhileUnread[k] = entry;
         entries[k] = std::move(entry);
-        lines.erase(k);
-        return true;
+        lines[k] = std::move(line);
+        return Outcome::Stored;
     });
-    if (!stored)
+    if (outcome == Outcome::Refused)
         return false;
+    if (outcome == Outcome::Unchanged && !dirty)
+        return !memoryOnly;
     dirty = true;
     return WriteThrough();
 }
@@ -770,12 +831,38 @@ bool SaveFile::SetJson(const std::string& key, const Json& value)
                    std::to_string(MaxNestingDepth) + " levels and was not stored.");
         return false;
     }
+    // A value equal to the stored one is already in the form the file holds (below): no need to rebuild it.
+    _impl->EnsureLoaded();
+    const bool same = WithKey(key, [&](const std::string& k) {
+        const Json* old = _impl->Find(k);
+        return old != nullptr && DeclaredType(*old) == SaveValueType::Json && IsReadable(*old) &&
+               *ValueOf(*old) == value;
+    });
+    if (same)
+        return _impl->Store(key, *_impl->Find(IsValidUtf8(key) ? key : RepairUtf8(key)));
     // What the file will hold, so that the value reads the same before and after a relaunch: invalid
     // UTF-8 is repaired and non-finite numbers become null, as JSON text has them.
     Json stored = value;
     RepairUtf8(stored);
     stored = Json::parse(stored.dump(), nullptr, false);
     return _impl->Store(key, MakeEntry(SaveValueType::Json, std::move(stored)));
+}
+
+bool SaveFile::SetJson(const std::string& key, const nlohmann::ordered_json& value)
+{
+    // The text the file will hold: invalid UTF-8 replaced, non-finite numbers as null; what reads back
+    // is parsed from the same text, so it reads the same before and after a relaunch.
+    const std::string text = value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+    if (NestsTooDeep(std::string_view{text})) {
+        Log::Error("Save file " + _fileName + ": the value for \"" + RepairUtf8(key) + "\" nests deeper than " +
+                   std::to_string(MaxNestingDepth) + " levels and was not stored.");
+        return false;
+    }
+    Json stored = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    Json entry = MakeEntry(SaveValueType::Json, std::move(stored));
+    // The entry as DumpEntry writes one, with the value's text in place.
+    std::string entryText = "{\"type\":" + entry["type"].dump() + ",\"value\":" + text + "}";
+    return _impl->Store(key, std::move(entry), std::move(entryText));
 }
 
 bool SaveFile::Flush()

@@ -72,6 +72,9 @@ public:
     bool SetStringList(const std::string& key, const std::vector<std::string>& value);
     bool SetIntList(const std::string& key, const std::vector<int32_t>& value);
     bool SetJson(const std::string& key, const nlohmann::json& value);
+    // The same, with every object's members written in the order given, and kept in that order when the
+    // file is read and written again; readers see a plain value (members in any order).
+    bool SetJson(const std::string& key, const nlohmann::ordered_json& value);
 
     // Groups several writes into one file write: writes inside the scope only touch memory, and the
     // file is written once when the outermost scope ends.
@@ -115,8 +118,9 @@ class SaveFiles
 {
 public:
     static constexpr const char* DefaultFileName = "save.json";
-    // Far above any file the game writes (a settings file with a saved game is a few kilobytes, a year of
-    // daily deals under half a megabyte), and low enough that parsing one stays within a few hundred MB.
+    // Far above any file the game writes (the daily deals file keeps three years of days in some 330 KB, a
+    // long game's saved text is some hundred KB), and low enough that parsing one stays within a few
+    // hundred MB.
     static constexpr size_t MaxFileBytes = size_t(8) << 20;
 
     // Where the files live. Changing it drops the in-memory files (the next use reads them again).

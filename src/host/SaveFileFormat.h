@@ -17,6 +17,7 @@
 namespace Tindra::Host::SaveFormat {
 
 using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
 
 bool IsValidUtf8(std::string_view text);
 std::string RepairUtf8(std::string_view text);

@@ -234,11 +234,11 @@ void SuitStatistics::AddLoss()
     }
 }
 
-Json SuitStatistics::ToRecord() const
+nlohmann::ordered_json SuitStatistics::ToRecord() const
 {
-    // nlohmann's object keeps its members sorted by name, whatever the insertion order; readers accept
-    // any order.
-    Json record = Json::object();
+    // The file holds the fields in the record's own order, as the older facility's files do; readers
+    // accept any order.
+    nlohmann::ordered_json record = nlohmann::ordered_json::object();
     VisitFields(*this, [&](const char* name, const auto& field, auto) { record[name] = field; });
     return record;
 }

@@ -95,7 +95,7 @@ class SuitStatistics
     WinOutcome AddWin(int32_t score, float elapsedSeconds, int32_t moves, int32_t undosCount);
     void AddLoss();
 
-    nlohmann::json ToRecord() const;
+    nlohmann::ordered_json ToRecord() const; // the fields in their order above
     // `unreadableFields` counts fields present with an unusable value; `missingFields` those absent.
     static SuitStatistics FromRecord(const nlohmann::json& record, int& unreadableFields, int& missingFields);
     static std::optional<SuitStatistics> FromOlderRecord(const nlohmann::json& values);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace Tindra::Testing {
 namespace {
@@ -67,6 +68,17 @@ TEST_F(DailyTest, ResultsLiveInTheSettingsFileAndSurviveARelaunch)
     EXPECT_EQ(next.GetWinLevelResults(Day(2024, 3, 3)), (WinLevelResults{90, 6000, 101}));
     EXPECT_EQ(next.GetWinLevelResults(Day(2023, 12, 25)), (WinLevelResults{95, 5900, 111}));
     EXPECT_FALSE(next.IsDailyDealPuzzlePassed(Day(2024, 3, 4)));
+
+    // Each result's figures stay in their order while the settings file is rewritten for other keys,
+    // and each deal holds its suit count before its hand.
+    ASSERT_TRUE(Host::SaveFiles::Default().SetString("GameCardsState", "a game in progress"));
+    const std::vector<std::string> figures{"Time", "Score", "Moves"};
+    EXPECT_EQ(StoredMemberOrder(Host::SaveFiles::DefaultFileName, DailyDealManager::ResultsKey(), "2024_03_03"),
+              figures);
+    EXPECT_EQ(StoredMemberOrder(Host::SaveFiles::DefaultFileName, DailyDealManager::ResultsKey(), "2023_12_25"),
+              figures);
+    EXPECT_EQ(StoredMemberOrder(DailyDealManager::DealsFileName, DailyDealManager::DealsKey, "2024_03_06"),
+              (std::vector<std::string>{"SuitCountMode", "Hand"}));
 }
 
 TEST_F(DailyTest, LegacyResultsAreReadUntilTheFirstSaveAndTheFileIsNeverTouched)

@@ -401,6 +401,55 @@ TEST_F(SaveFileTest, ChangingTheDataFolderReadsTheFilesThere)
 // Atomic replace and batches
 // ---------------------------------------------------------------------------------------------------------
 
+// Names of an object's members in the order the file holds them, one level per key of `path`.
+std::vector<std::string> MemberOrder(const std::string& fileText, const std::vector<std::string>& path)
+{
+    nlohmann::ordered_json value = nlohmann::ordered_json::parse(fileText);
+    for (const auto& key : path)
+        value = value.at(key);
+    std::vector<std::string> names;
+    for (const auto& [name, member] : value.items())
+        names.push_back(name);
+    return names;
+}
+
+// A record written with its own member order keeps it through relaunches, writes of other keys, writes of
+// the same value and the fall-back to the previous copy; readers see the same value whatever the order.
+TEST_F(SaveFileTest, AnOrderedValueKeepsItsMemberOrderInTheFile)
+{
+    const fs::path path = _folder / SaveFiles::DefaultFileName;
+    nlohmann::ordered_json record = {{"Time", 300}, {"Score", 5000}, {"Moves", {{"z", 1}, {"a", 2}}}};
+    const std::vector<std::string> order{"Time", "Score", "Moves"};
+    const std::vector<std::string> inner{"z", "a"};
+    SaveFile& file = SaveFiles::Default();
+    ASSERT_TRUE(file.SetJson("Record", record));
+    EXPECT_EQ(MemberOrder(ReadBytes(path), {"Record", "value"}), order);
+    EXPECT_EQ(file.GetJson("Record"), Json::parse(record.dump()));
+
+    Relaunch();
+    ASSERT_TRUE(file.SetInt("Other", 1)) << "a write of another key rewrites the whole file";
+    EXPECT_EQ(MemberOrder(ReadBytes(path), {"Record", "value"}), order);
+    EXPECT_EQ(MemberOrder(ReadBytes(path), {"Record", "value", "Moves"}), inner);
+
+    Relaunch();
+    ASSERT_TRUE(file.SetJson("Record", record));
+    ASSERT_TRUE(file.SetInt("Other", 2));
+    EXPECT_EQ(MemberOrder(ReadBytes(path), {"Record", "value"}), order);
+
+    // The current file damaged: the previous copy comes back, and so does its order.
+    WriteBytes(path, "{damaged");
+    Relaunch();
+    EXPECT_EQ(file.GetInt("Other", 0), 1);
+    ASSERT_TRUE(file.SetInt("Other", 3));
+    EXPECT_EQ(MemberOrder(ReadBytes(path), {"Record", "value"}), order);
+
+    // A file that holds the members in another order (an older version's) is rewritten in the given one.
+    WriteBytes(path, R"({"Record":{"type":"json","value":{"Moves":{"a":2,"z":1},"Score":5000,"Time":300}}})");
+    Relaunch();
+    ASSERT_TRUE(file.SetJson("Record", record));
+    EXPECT_EQ(MemberOrder(ReadBytes(path), {"Record", "value"}), order);
+}
+
 TEST_F(SaveFileTest, AWriteReplacesTheWholeFileAndLeavesNoTempFile)
 {
     const fs::path path = _folder / SaveFiles::DefaultFileName;

@@ -54,7 +54,7 @@ class StatisticsFileTest : public TempDataFolderTest
     std::vector<std::unique_ptr<SpiderStatisticsManager>> _managers;
 };
 
-TEST_F(StatisticsFileTest, FirstStartCreatesTheFileWithThreeEmptyRecords)
+TEST_F(StatisticsFileTest, FirstStartCreatesTheFileWithThreeEmptyRecordsInFieldOrder)
 {
     Launch();
     const Json file = ReadJsonFile(CurrentFile);
@@ -62,12 +62,7 @@ TEST_F(StatisticsFileTest, FirstStartCreatesTheFileWithThreeEmptyRecords)
     for (const char* key : {"OneSuit", "TwoSuit", "FourSuit"}) {
         const Json record = StoredJson(CurrentFile, key);
         ASSERT_TRUE(record.is_object()) << key;
-        std::vector<std::string> names;
-        for (const auto& [name, value] : record.items())
-            names.push_back(name);
-        std::vector<std::string> sorted = FieldOrder;
-        std::sort(sorted.begin(), sorted.end());
-        EXPECT_EQ(names, sorted) << key;
+        EXPECT_EQ(StoredMemberOrder(CurrentFile, key), FieldOrder) << key;
         EXPECT_EQ(record["_highScore"], INT_MIN);
         EXPECT_EQ(record["_leastMoves"], INT_MAX);
         EXPECT_EQ(record["_bestTime"].get<float>(), FLT_MAX);
@@ -105,6 +100,8 @@ TEST_F(StatisticsFileTest, AWinIsInTheFileBeforeTheCallReturns)
     next.UpdateWin(5100, 290, 190, 0);
     EXPECT_EQ(Launch().OneSuit().TotalWins(), 2);
     EXPECT_EQ(StoredJson(CurrentFile, "OneSuit")["_totalWins"], 2);
+    for (const char* key : {"OneSuit", "TwoSuit", "FourSuit"})
+        EXPECT_EQ(StoredMemberOrder(CurrentFile, key), FieldOrder) << key << " after launches and rewrites";
 }
 
 // A win noted while its animation plays is counted exactly once, wherever the app stops.

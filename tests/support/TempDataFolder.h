@@ -84,6 +84,20 @@ class TempDataFolderTest : public ::testing::Test
         return file[key]["value"];
     }
 
+    // The member names of a JSON entry's value (or of one of its members, `inner`), in the order the file
+    // on disk holds them.
+    std::vector<std::string> StoredMemberOrder(const std::string& fileName, const std::string& key,
+                                               const std::string& inner = {}) const
+    {
+        nlohmann::ordered_json value = nlohmann::ordered_json::parse(ReadRaw(fileName)).at(key).at("value");
+        if (!inner.empty())
+            value = value.at(inner);
+        std::vector<std::string> names;
+        for (const auto& [name, member] : value.items())
+            names.push_back(name);
+        return names;
+    }
+
     // A save file written by hand: every member becomes a "json" entry.
     void WriteSaveFile(const std::string& name, const nlohmann::json& entries) const
     {

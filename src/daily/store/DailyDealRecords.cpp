@@ -12,6 +12,7 @@ namespace Tindra::Klondike {
 namespace {
 
 using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
 
 std::optional<int32_t> ReadInt(const Json& value)
 {
@@ -58,11 +59,11 @@ std::optional<SpiderDailyData> ReadDeal(const Json& value)
 
 } // namespace
 
-Json DealsToJson(const DailyDealMap& deals)
+OrderedJson DealsToJson(const DailyDealMap& deals)
 {
-    Json object = Json::object();
+    OrderedJson object = OrderedJson::object();
     for (const auto& [key, deal] : deals)
-        object[key] = Json{{"SuitCountMode", deal.SuitCountMode}, {"Hand", deal.Hand}};
+        object[key] = OrderedJson{{"SuitCountMode", deal.SuitCountMode}, {"Hand", deal.Hand}};
     return object;
 }
 
@@ -82,11 +83,11 @@ DailyDealMap DealsFromJson(const Json& value, int& droppedEntries)
     return deals;
 }
 
-Json ResultsToJson(const WinLevelResultsMap& results)
+OrderedJson ResultsToJson(const WinLevelResultsMap& results)
 {
-    Json object = Json::object();
+    OrderedJson object = OrderedJson::object();
     for (const auto& [key, result] : results)
-        object[key] = Json{{"Time", result.Time}, {"Score", result.Score}, {"Moves", result.Moves}};
+        object[key] = OrderedJson{{"Time", result.Time}, {"Score", result.Score}, {"Moves", result.Moves}};
     return object;
 }
 

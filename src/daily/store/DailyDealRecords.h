@@ -15,11 +15,12 @@ namespace Tindra::Klondike {
 using DailyDealMap = std::map<std::string, SpiderDailyData>;
 using WinLevelResultsMap = std::map<std::string, WinLevelResults>;
 
-nlohmann::json DealsToJson(const DailyDealMap& deals);
+// Written with the members in the order shown above (readers accept any order).
+nlohmann::ordered_json DealsToJson(const DailyDealMap& deals);
 // A deal is usable with a suit count of 1, 2 or 4 and a hand of 104 codes, each 0..51 twice.
 DailyDealMap DealsFromJson(const nlohmann::json& value, int& droppedEntries);
 
-nlohmann::json ResultsToJson(const WinLevelResultsMap& results);
+nlohmann::ordered_json ResultsToJson(const WinLevelResultsMap& results);
 WinLevelResultsMap ResultsFromJson(const nlohmann::json& value, int& droppedEntries);
 WinLevelResultsMap LegacyResultsFromJson(const nlohmann::json& value, int& droppedEntries);
 
