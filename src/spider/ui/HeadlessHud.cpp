@@ -90,6 +90,21 @@ void HeadlessHud::HandleShowHintText(const std::vector<std::any>& parameters)
     case HintType::UnrestrictedDeal:
         _hintText = Host::Localization::Get("HINT_UNREST_DEAL_TEXT");
         break;
+    case HintType::StillWinnable:
+        _hintText = Upper(Host::Localization::Get("HINT_STILL_WINNABLE_TEXT"));
+        break;
+    case HintType::NotWinnable:
+        _hintText = Upper(Host::Localization::Get("HINT_NOT_WINNABLE_TEXT"));
+        break;
+    case HintType::WinnableUnknown:
+        _hintText = Upper(Host::Localization::Get("HINT_WINNABLE_UNKNOWN_TEXT"));
+        break;
+    case HintType::SmartMove:
+        _hintText = Upper(Host::Localization::Get("HINT_SMART_MOVE_TEXT"));
+        break;
+    case HintType::WinnableDealNotFound:
+        _hintText = Upper(Host::Localization::Get("HINT_WINNABLE_DEAL_NOT_FOUND_TEXT"));
+        break;
     case HintType::Limit:
     case HintType::DrawDealer:
     case HintType::Recycle:
