@@ -29,6 +29,8 @@ class IRatingPrompt;
 
 namespace Tindra::Spider {
 
+class SolverAssistant;
+
 class SpiderTable
 {
   public:
@@ -68,6 +70,8 @@ class SpiderTable
 
     bool HasEngine() const { return _engine != nullptr; }
     SpiderCardEngine& Engine() const { return *_engine; }
+    // The solver's features for the player; made with the engine.
+    SolverAssistant& Solver() const { return *_assistant; }
     Common::Communicator& Hub() const { return _hub; }
     Common::TouchInput& Touch() const { return *_touchInput; }
     Common::Timer& GameTimer() const { return *_timer; }
@@ -78,6 +82,8 @@ class SpiderTable
     const Design& GetDesign() const { return _design; }
 
   private:
+    class SaveObserver;
+
     Design _design;
     Common::Communicator& _hub;
     Links _links;
@@ -88,7 +94,10 @@ class SpiderTable
     std::unique_ptr<Common::CardCreator> _creator;
     std::unique_ptr<Common::BackgroundBehaviour> _background;
     std::unique_ptr<Common::WinAnimationsManager> _winAnimations;
+    std::unique_ptr<SaveObserver> _saveObserver;
     std::unique_ptr<SpiderCardEngine> _engine;
+    // Made after the engine and gone before it: its searches and routines read the engine.
+    std::unique_ptr<SolverAssistant> _assistant;
 };
 
 } // namespace Tindra::Spider

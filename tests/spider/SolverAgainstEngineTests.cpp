@@ -216,10 +216,13 @@ TEST_P(SolverReplay, EveryWinningLinePlayedOnTheTableWinsTheGame)
         if (result.verdict != Solver::Verdict::Winnable)
             continue;
         for (const TableAction& action : TableActionsOf(*start, result.line)) {
-            if (action.stock)
+            if (action.stock) {
                 ASSERT_TRUE(table->Tap(*table->Stock(action.stockPile).TopCard()));
-            else
+            } else {
+                // A line only moves cards the player sees.
+                ASSERT_FALSE(table->CardById(action.cardId).IsFaceDown());
                 ASSERT_TRUE(table->Drag(table->CardById(action.cardId), table->Column(action.column)));
+            }
             ASSERT_TRUE(table->Settle());
         }
         EXPECT_EQ(Engine().State(), GameState::Win);
