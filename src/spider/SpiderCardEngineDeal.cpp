@@ -1,22 +1,24 @@
 // The Spider deal: gathering is the engine base's; this lays out 54 cards in ten columns and fills the five
 // stock piles. Also dealing one row from the stock.
+#include "spider/SpiderCardEngine.h"
+
+#include "common/Constants.h"
+#include "common/SpiderConstants.h"
+#include "common/model/CardIndex.h"
+#include "common/model/Shuffler.h"
+#include "core/AudioPlayer.h"
+#include "core/Card.h"
+#include "events/Communicator.h"
+#include "host/Log.h"
 #include "settings/SolverSettings.h"
 #include "settings/SpiderGameSettings.h"
 #include "solver/SpiderSolver.h"
-#include "spider/SolverBridge.h"
-#include "spider/HintType.h"
-#include "events/Communicator.h"
-#include "common/Constants.h"
-#include "common/SpiderConstants.h"
-#include "core/AudioPlayer.h"
-#include "core/Card.h"
-#include "common/model/CardIndex.h"
-#include "common/model/Shuffler.h"
-#include "host/Log.h"
-
-#include <chrono>
 #include "spider/DealOneExtraDeck.h"
-#include "spider/SpiderCardEngine.h"
+#include "spider/HintType.h"
+#include "spider/SolverBridge.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace Tindra::Spider {
 
@@ -26,6 +28,9 @@ using Common::GameState;
 using Sounds = Common::Constants::SoundNames;
 
 namespace {
+
+// Real seconds one shuffle may take the solver under the winnable-deals setting.
+constexpr double WinnableDealTrySeconds = 2.0;
 
 // Cards per column after the deal: the first four columns get one more, 6 × 4 + 5 × 6 = 54.
 int DealTarget(int columnIndex)
@@ -84,7 +89,9 @@ Host::Routine SpiderCardEngine::FindWinnableSeed(Common::SuitCountMode mode, Dea
             break;
         const SolverTable table = SolverTableOfDeal(DealOrderFromSeed(code.seed), mode, unrestrictedDeal);
         Solver::SolveBudget budget;
-        budget.maxSeconds = left;
+        // A deal the solver cannot settle quickly is set aside for the next shuffle: most deals are
+        // proved within a second, so several short tries find one far sooner than one long try.
+        budget.maxSeconds = std::min(left, WinnableDealTrySeconds);
         budget.maxNodes = _winnableDealNodes - nodes;
         std::optional<Solver::SolveResult> answer;
         _dealSolver.Start(Solver::Position(table.snapshot), budget,
