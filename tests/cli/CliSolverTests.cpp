@@ -28,6 +28,13 @@ TEST_F(CliTest, SolveAnswersAWinningLineOfOrdinaryCommandsThatWinsWhenSentInOrde
     EXPECT_EQ(verdict["current"], true);
     EXPECT_EQ(Ok({{"cmd", "smart-hint"}})["move"], answer["line"][0]);
 
+    // Two moves along the line, then back to the deal: the last position proved winnable.
+    Ok(answer["line"][0]);
+    Ok(answer["line"][1]);
+    EXPECT_EQ(State()["verdict"]["current"], false);
+    EXPECT_EQ(Ok({{"cmd", "rewind"}})["undos"], 2);
+    EXPECT_EQ(State()["verdict"]["current"], true) << "the rewind ends on the position the verdict is about";
+
     for (const Json& command : answer["line"]) {
         ASSERT_TRUE(command["cmd"] == "tap" || command["cmd"] == "drag") << command.dump();
         Ok(command);

@@ -153,9 +153,10 @@ TEST_F(SolverFeatures, TheSmartHintShowsTheLinesNextMoveAndRewindReturnsToTheLas
     EXPECT_FALSE(Solver().SmartHintNow()) << "nothing is known before a search";
     EXPECT_FALSE(Solver().UndosToLastWinnable());
 
-    ASSERT_TRUE(Solver().Ask(60, nullptr));
+    Solver().AskAndShow(); // the "still winnable?" key
     WaitForSolver();
     ASSERT_EQ(Solver().LastAnswer()->verdict, Solver::Verdict::Winnable);
+    EXPECT_EQ(HintsOfType(HintType::StillWinnable), 1);
     const std::optional<TableAction> next = Solver().SmartHintNow();
     ASSERT_TRUE(next);
     EXPECT_EQ(next->cardId, Solver().LastAnswer()->line.front().cardId);
