@@ -2,6 +2,7 @@
 
 #include "settings/GameSettings.h"
 #include "settings/KlondikeGameSettings.h"
+#include "settings/SolverSettings.h"
 #include "settings/SpiderGameSettings.h"
 #include "common/Constants.h"
 #include "common/SpiderConstants.h"
@@ -109,6 +110,14 @@ const std::vector<Entry>& Entries()
         BoolEntry(SpiderKeys::UnrestrictedUndoOn, &SpiderGameSettings::UnrestrictedUndoOn,
                   &SpiderGameSettings::SetUnrestrictedUndoOn),
         BoolEntry(SpiderKeys::AutoHintOn, &SpiderGameSettings::AutoHintOn, &SpiderGameSettings::SetAutoHintOn),
+        BoolEntry(Spider::SolverSettings::Keys::WinnableDealsOneSuitOn, &Spider::SolverSettings::WinnableDealsOneSuitOn,
+                  &Spider::SolverSettings::SetWinnableDealsOneSuitOn),
+        BoolEntry(Spider::SolverSettings::Keys::WinnableDealsTwoSuitOn, &Spider::SolverSettings::WinnableDealsTwoSuitOn,
+                  &Spider::SolverSettings::SetWinnableDealsTwoSuitOn),
+        BoolEntry(Spider::SolverSettings::Keys::WinnableDealsFourSuitOn,
+                  &Spider::SolverSettings::WinnableDealsFourSuitOn, &Spider::SolverSettings::SetWinnableDealsFourSuitOn),
+        BoolEntry(Spider::SolverSettings::Keys::StillWinnableCheckOn, &Spider::SolverSettings::StillWinnableCheckOn,
+                  &Spider::SolverSettings::SetStillWinnableCheckOn),
         {SpiderKeys::PreviousCardsOrder,
          [] {
              const auto order = SpiderGameSettings::PreviousCardsOrder();

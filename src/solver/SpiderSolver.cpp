@@ -72,8 +72,10 @@ struct ScoredMove
 };
 
 // The moves to try from a position, best first. `sensibleOnly` leaves out what a player never needs in
-// practice (splitting a run of one suit, leaving a card's natural home for one of another suit, moving a
-// whole column, a second empty column for the same run); the full pass keeps every legal move.
+// practice (splitting a run of one suit, leaving a card's natural home for another card of another suit,
+// moving a whole column, a second empty column for the same run); the full pass keeps every legal move.
+// A run may leave its natural home for an empty column: that is how a long run of mixed suits moves, one
+// piece parked at a time, and without it four-suit deals are hardly ever solved.
 void GenerateMoves(const Position& p, bool sensibleOnly, std::vector<ScoredMove>& out)
 {
     const size_t first = out.size();
@@ -100,7 +102,7 @@ void GenerateMoves(const Position& p, bool sensibleOnly, std::vector<ScoredMove>
                 const int m = p.CardCount(to);
                 int score = 0;
                 if (m == 0) {
-                    if (sensibleOnly && (below < 0 || onNaturalHome || to != firstEmpty))
+                    if (sensibleOnly && (below < 0 || to != firstEmpty))
                         continue;
                     score = -40 + count;
                     if (below < 0)

@@ -1,10 +1,10 @@
 #include "spider/DealCode.h"
 
 #include "common/model/CardIndex.h"
+#include "common/model/Shuffler.h"
 
 #include <cctype>
 #include <cstdio>
-#include <random>
 
 namespace Tindra::Spider {
 
@@ -75,16 +75,7 @@ std::vector<int32_t> DealOrderFromSeed(uint32_t seed)
     for (int pack = 0; pack < 2; ++pack)
         for (int32_t index = 0; index < Common::CardIndexCount; ++index)
             order.push_back(index);
-    // The same generator, draw and pass as Shuffler::Shuffle, on a generator of this seed alone.
-    std::mt19937_64 generator(seed);
-    const size_t n = order.size();
-    for (size_t i = 0; i < n; ++i) {
-        const double unit = double(generator() >> 11) * 0x1.0p-53;
-        size_t j = i + size_t(unit * double(n - i));
-        if (j >= n)
-            j = n - 1;
-        std::swap(order[i], order[j]);
-    }
+    Common::Shuffler::ShuffleWithSeed(order, seed);
     return order;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // Deal codes: a short text (suit count, a dash, eight hex digits of a seed) that names a random deal, so
-// the same deal can be replayed anywhere. The seed drives the game's own shuffle (the forward
-// Fisher–Yates pass of the Shuffler, from the same generator) over two packs in order, so a code
-// always gives the same deal order.
+// the same deal can be replayed anywhere. The seed drives the game's own shuffle (Shuffler::ShuffleWithSeed)
+// over two packs in order, so a code always gives the same deal order.
 #include "common/model/CardEnums.h"
 
 #include <cstdint>

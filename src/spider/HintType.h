@@ -19,7 +19,14 @@ enum class HintType : int32_t
     Recycle = 7,
     MoveToEmpty = 8,
     DealCard = 9,
-    UnrestrictedDeal = 10
+    UnrestrictedDeal = 10,
+    // The solver's answers: the position can still be won, cannot, or the search ran out of time; and
+    // the smart hint's move; and a random deal that the winnable-deals setting could not prove in time.
+    StillWinnable = 11,
+    NotWinnable = 12,
+    WinnableUnknown = 13,
+    SmartMove = 14,
+    WinnableDealNotFound = 15
 };
 
 } // namespace Tindra::Spider
@@ -37,5 +44,10 @@ template <> struct Tindra::Common::EnumNames<Tindra::Spider::HintType>
                                                    {HintType::Recycle, "Recycle"},
                                                    {HintType::MoveToEmpty, "MoveToEmpty"},
                                                    {HintType::DealCard, "DealCard"},
-                                                   {HintType::UnrestrictedDeal, "UnrestrictedDeal"}};
+                                                   {HintType::UnrestrictedDeal, "UnrestrictedDeal"},
+                                                   {HintType::StillWinnable, "StillWinnable"},
+                                                   {HintType::NotWinnable, "NotWinnable"},
+                                                   {HintType::WinnableUnknown, "WinnableUnknown"},
+                                                   {HintType::SmartMove, "SmartMove"},
+                                                   {HintType::WinnableDealNotFound, "WinnableDealNotFound"}};
 };

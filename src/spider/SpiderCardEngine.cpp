@@ -1,4 +1,6 @@
 #include "spider/SpiderCardEngine.h"
+#include "host/Dispatcher.h"
+#include "settings/SolverSettings.h"
 
 #include "events/Communicator.h"
 #include "settings/SpiderGameSettings.h"
@@ -48,6 +50,8 @@ SpiderCardEngine::SpiderCardEngine(Scene scene)
       _extraDealerTemplate(std::move(scene.extraDealerTemplate)),
       _foundationSpiderLandscapeScale(scene.foundationSpiderLandscapeScale),
       _foundationSpiderPortraitScale(scene.foundationSpiderPortraitScale), _shuffleDailyDeal(scene.shuffleDailyDeal),
+      _winnableDealSeconds(scene.winnableDealSeconds), _winnableDealNodes(scene.winnableDealNodes),
+      _dealSolver([](std::function<void()> work) { Host::MainThreadDispatcher::Post(std::move(work)); }),
       _hintFinderFactory(std::move(scene.hintFinderFactory)),
       _savedGame(scene.savedGame ? scene.savedGame : &_nullSavedGame),
       _analytics(scene.analytics ? scene.analytics : &_nullAnalytics),
@@ -89,6 +93,11 @@ SpiderCardEngine::~SpiderCardEngine()
 void SpiderCardEngine::DoStart()
 {
     TakeStoredDealOrder();
+    // The code belongs to the stored order: both are written when a deal begins. A code that does not
+    // deal that order (the order was written by someone else since) names some other deal and is dropped.
+    _dealCode = ParseDealCode(SolverSettings::DealCode()).code;
+    if (_dealCode && DealOrderFromSeed(_dealCode->seed) != PreviousDealCardsOrder())
+        _dealCode.reset();
 
     CreateCells(
         _extraDealerCount,

@@ -11,6 +11,8 @@
 //   SpiderCardEngineState.cpp  the table as a GameCardsState record and back (saved game, replays)
 #include "core/CardEngine.h"
 #include "common/model/DailyDeal.h"
+#include "solver/SolverWorker.h"
+#include "spider/DealCode.h"
 #include "spider/GameCardsState.h"
 #include "spider/IHints.h"
 #include "spider/SpiderServices.h"
@@ -49,6 +51,10 @@ class SpiderCardEngine final : public Common::CardEngine, public IHints
         ISavedGameStore* savedGame = nullptr; // null: nothing is saved
         IGameAnalytics* analytics = nullptr;  // null: nothing is logged
         IDailyDealResults* dailyDeals = nullptr;
+        // How long a random deal under the winnable-deals setting may look for a deal the solver proves
+        // winnable (real seconds, and positions searched in all) before an ordinary deal is dealt.
+        float winnableDealSeconds = 10.f;
+        uint64_t winnableDealNodes = 40'000'000;
     };
     static Common::CardEngine::Scene SpiderBaseScene();
 
@@ -76,6 +82,24 @@ class SpiderCardEngine final : public Common::CardEngine, public IHints
     const std::vector<DealOneExtraDeck*>& StockPiles() const { return _stockPiles; }
     Host::Node& FoundationPlaceHolder() { return _foundationPlaceHolder; }
     Host::Node& FoundationSpider() { return _foundationSpider; }
+    // --- deal codes and winnable deals ---
+    // The code of the deal in play; none for a daily deal (and for a game from before deal codes).
+    const std::optional<DealCode>& CurrentDealCode() const { return _dealCode; }
+    // Deals the game the code names: a random deal of its seed in its suit count, which becomes the
+    // suit-count setting (as a daily deal's does). False, with nothing changed, in a state that takes
+    // no deal (dealing, or a win until its window closes).
+    bool PlayDealCode(const DealCode& code);
+    // How the winnable-deals setting chose the last random deal: none when it was off (or the deal came
+    // from a code).
+    enum class WinnableDeal
+    {
+        Proved,  // the solver proved the deal winnable
+        FellBack // none was proved in time: an ordinary deal
+    };
+    const std::optional<WinnableDeal>& LastWinnableDeal() const { return _lastWinnableDeal; }
+    // True while a random deal still looks for a winnable deal.
+    bool IsLookingForWinnableDeal() const { return _dealSolver.IsBusy(); }
+
     // True while an after-move or redo routine still has to score, recalculate or save.
     bool HasPendingMoveWork() const;
 
@@ -138,6 +162,7 @@ class SpiderCardEngine final : public Common::CardEngine, public IHints
     void SendGameEvent(const char* name, std::optional<float> valueToSum = std::nullopt,
                        const char* dateText = nullptr);
     void TakeStoredDealOrder();
+    Host::Routine FindWinnableSeed(Common::SuitCountMode mode, DealCode& code);
     bool IsValidState(const GameCardsState& state) const;
     void TrackRoutine(Host::RoutineHandle handle);
 
@@ -157,6 +182,12 @@ class SpiderCardEngine final : public Common::CardEngine, public IHints
     std::optional<Klondike::DailyDeal> _dailyDeal;
     std::optional<Klondike::WinLevelResults> _oldDailyDealResults;
     bool _shuffleDailyDeal;
+    float _winnableDealSeconds;
+    uint64_t _winnableDealNodes;
+    std::optional<DealCode> _dealCode;
+    std::optional<DealCode> _requestedDealCode;
+    std::optional<WinnableDeal> _lastWinnableDeal;
+    Solver::SolverWorker _dealSolver;
 
     HintFinderFactory _hintFinderFactory;
     ISavedGameStore* _savedGame;

@@ -1,15 +1,24 @@
 // The Spider deal: gathering is the engine base's; this lays out 54 cards in ten columns and fills the five
 // stock piles. Also dealing one row from the stock.
-#include "settings/SpiderGameSettings.h"
+#include "spider/SpiderCardEngine.h"
+
 #include "common/Constants.h"
 #include "common/SpiderConstants.h"
-#include "core/AudioPlayer.h"
-#include "core/Card.h"
 #include "common/model/CardIndex.h"
 #include "common/model/Shuffler.h"
+#include "core/AudioPlayer.h"
+#include "core/Card.h"
+#include "events/Communicator.h"
 #include "host/Log.h"
+#include "settings/SolverSettings.h"
+#include "settings/SpiderGameSettings.h"
+#include "solver/SpiderSolver.h"
 #include "spider/DealOneExtraDeck.h"
-#include "spider/SpiderCardEngine.h"
+#include "spider/HintType.h"
+#include "spider/SolverBridge.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace Tindra::Spider {
 
@@ -19,6 +28,9 @@ using Common::GameState;
 using Sounds = Common::Constants::SoundNames;
 
 namespace {
+
+// Real seconds one shuffle may take the solver under the winnable-deals setting.
+constexpr double WinnableDealTrySeconds = 2.0;
 
 // Cards per column after the deal: the first four columns get one more, 6 × 4 + 5 × 6 = 54.
 int DealTarget(int columnIndex)
@@ -46,6 +58,58 @@ void SpiderCardEngine::DoBeforeDeal(DealType, const DailyDealPtr&)
     SendGameEvent(Common::Constants::Analytics::Names::GameLoss);
 }
 
+bool SpiderCardEngine::PlayDealCode(const DealCode& code)
+{
+    const GameState state = State();
+    if (state == GameState::Dealing || state == GameState::PlayWinAnimation || state == GameState::Win ||
+        state == GameState::WaitWinAnimation)
+        return false; // the states in which no deal starts
+    SpiderGameSettings::SetSuitCountMode(code.suits);
+    _requestedDealCode = code;
+    Deal(DealType::Random, nullptr, nullptr);
+    return true;
+}
+
+Host::Routine SpiderCardEngine::FindWinnableSeed(Common::SuitCountMode mode, DealCode& code)
+{
+    // A stopped routine must not leave a search that would answer into its frame.
+    struct CancelOnExit
+    {
+        Solver::SolverWorker& worker;
+        ~CancelOnExit() { worker.Cancel(); }
+    } cancelOnExit{_dealSolver};
+
+    const auto start = std::chrono::steady_clock::now();
+    const bool unrestrictedDeal = SpiderGameSettings::UnrestrictedDealOn();
+    uint64_t nodes = 0;
+    for (;;) {
+        const double left =
+            _winnableDealSeconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (left <= 0 || nodes >= _winnableDealNodes)
+            break;
+        const SolverTable table = SolverTableOfDeal(DealOrderFromSeed(code.seed), mode, unrestrictedDeal);
+        Solver::SolveBudget budget;
+        // A deal the solver cannot settle quickly is set aside for the next shuffle: most deals are
+        // proved within a second, so several short tries find one far sooner than one long try.
+        budget.maxSeconds = std::min(left, WinnableDealTrySeconds);
+        budget.maxNodes = _winnableDealNodes - nodes;
+        std::optional<Solver::SolveResult> answer;
+        _dealSolver.Start(Solver::Position(table.snapshot), budget,
+                          [&answer](const Solver::SolveResult& result) { answer = result; });
+        co_await Host::WaitWhile([this] { return _dealSolver.IsBusy(); });
+        if (!answer)
+            break;
+        nodes += answer->nodes;
+        if (answer->verdict == Solver::Verdict::Winnable) {
+            _lastWinnableDeal = WinnableDeal::Proved;
+            co_return;
+        }
+        code.seed = Common::Shuffler::NextSeed();
+    }
+    _lastWinnableDeal = WinnableDeal::FellBack;
+    Host::Log::Info("No deal was proved winnable in time; an ordinary deal is dealt");
+}
+
 Host::Routine SpiderCardEngine::DoDealRoutine(DealType dealType, DailyDealPtr dailyDeal, WinningDataPtr)
 {
     TakeStoredDealOrder();
@@ -67,22 +131,38 @@ Host::Routine SpiderCardEngine::DoDealRoutine(DealType dealType, DailyDealPtr da
         if (_shuffleDailyDeal) {
             // The designer switch for trying deals: the day's hand is replaced by a fresh shuffle.
             _shuffleDailyDeal = false;
+            _dealCode.reset();
+            SolverSettings::SetDealCode("");
             Common::Shuffler::Shuffle(order);
             SpiderGameSettings::SetPreviousCardsOrder(order);
         } else if (const auto mode = Common::SuitCountModeFromInt(_dailyDeal->SpiderData.SuitCountMode);
                    mode && Common::IsValidDealOrder(_dailyDeal->SpiderData.Hand)) {
             order = _dailyDeal->SpiderData.Hand;
             _suitCountMode = *mode;
+            _dealCode.reset();
+            SolverSettings::SetDealCode("");
             SpiderGameSettings::SetPreviousCardsOrder(order);
             SpiderGameSettings::SetSuitCountMode(_suitCountMode);
         } else {
             Host::Log::Warning("the daily deal's hand or suit count is not valid; the previous order is dealt");
         }
         break;
-    case DealType::Random:
-        Common::Shuffler::Shuffle(order);
+    case DealType::Random: {
+        // Every random deal is the shuffle of one seed, so that its code names it.
+        DealCode code{SpiderGameSettings::SuitCountMode(), Common::Shuffler::NextSeed()};
+        _lastWinnableDeal.reset();
+        if (_requestedDealCode) {
+            code = *_requestedDealCode;
+            _requestedDealCode.reset();
+        } else if (SolverSettings::WinnableDealsOn(code.suits)) {
+            co_await FindWinnableSeed(code.suits, code);
+        }
+        order = DealOrderFromSeed(code.seed);
+        _dealCode = code;
+        SolverSettings::SetDealCode(FormatDealCode(code));
         SpiderGameSettings::SetPreviousCardsOrder(order);
         break;
+    }
     case DealType::Restart:
     case DealType::Winning:
         break;
@@ -155,6 +235,11 @@ Host::Routine SpiderCardEngine::DoDealRoutine(DealType dealType, DailyDealPtr da
     SaveGameCardState(false);
     IsCardAnimated = false;
     StartAutoHints();
+    // The player asked for a winnable deal and has an ordinary one: said in the hint line, once the table
+    // is ready.
+    if (dealType == DealType::Random && _lastWinnableDeal == WinnableDeal::FellBack)
+        if (Common::Communicator* hub = Hub())
+            hub->ShowHintText({HintType::WinnableDealNotFound, int32_t(0), int32_t(0)});
 }
 
 bool SpiderCardEngine::CanUnrestrictedDeal() const

@@ -1,5 +1,7 @@
 #include "spider/SpiderTable.h"
 
+#include "spider/SolverAssistant.h"
+
 #include "core/AudioPlayer.h"
 #include "core/Deck.h"
 #include "effects/WinAnimationFigures.h"
@@ -62,7 +64,9 @@ SpiderTable::SpiderTable(Design design, Common::Communicator& hub, Links links)
 
 SpiderTable::~SpiderTable()
 {
-    // The engine goes before the table parts it uses; the cards go with the factory.
+    // The engine goes before the table parts it uses (and the assistant before the engine); the cards go
+    // with the factory.
+    _assistant.reset();
     _engine.reset();
     _suitEffects.clear();
     _winAnimations.reset();
@@ -122,9 +126,40 @@ SpiderCardEngine::Scene SpiderTable::MakeEngineScene()
     return scene;
 }
 
+// The saved game as the engine sees it: every write also tells the solver's assistant that a deal, move
+// or undo has ended, which is exactly when the saved game is written.
+class SpiderTable::SaveObserver final : public ISavedGameStore
+{
+  public:
+    SaveObserver(ISavedGameStore* inner, SpiderTable& table) : _inner(inner), _table(table) {}
+    void Write(const GameCardsState& state, bool forTest) override
+    {
+        if (_inner)
+            _inner->Write(state, forTest);
+        if (!forTest && _table._assistant)
+            _table._assistant->OnGameSaved();
+    }
+    std::optional<GameCardsState> Read(bool fromTest) override
+    {
+        return _inner ? _inner->Read(fromTest) : std::nullopt;
+    }
+    void Delete() override
+    {
+        if (_inner)
+            _inner->Delete();
+    }
+
+  private:
+    ISavedGameStore* _inner;
+    SpiderTable& _table;
+};
+
 void SpiderTable::StartEngine(SpiderCardEngine::Scene scene)
 {
+    _saveObserver = std::make_unique<SaveObserver>(scene.savedGame, *this);
+    scene.savedGame = _saveObserver.get();
     _engine = std::make_unique<SpiderCardEngine>(std::move(scene));
+    _assistant = std::make_unique<SolverAssistant>(*_engine, _hub);
     _engine->Start();
 }
 

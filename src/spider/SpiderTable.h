@@ -30,6 +30,8 @@ class IRatingPrompt;
 
 namespace Tindra::Spider {
 
+class SolverAssistant;
+
 class SpiderTable
 {
   public:
@@ -70,6 +72,8 @@ class SpiderTable
 
     bool HasEngine() const { return _engine != nullptr; }
     SpiderCardEngine& Engine() const { return *_engine; }
+    // The solver's features for the player; made with the engine.
+    SolverAssistant& Solver() const { return *_assistant; }
     Common::Communicator& Hub() const { return _hub; }
     Common::TouchInput& Touch() const { return *_touchInput; }
     Common::Timer& GameTimer() const { return *_timer; }
@@ -80,6 +84,8 @@ class SpiderTable
     const Design& GetDesign() const { return _design; }
 
   private:
+    class SaveObserver;
+
     Design _design;
     Common::Communicator& _hub;
     Links _links;
@@ -92,7 +98,10 @@ class SpiderTable
     std::unique_ptr<Common::WinAnimationsManager> _winAnimations;
     // Made with the foundation cells; a cell's node may die first (its particles then simply stay put).
     std::vector<std::unique_ptr<Common::SuitEffect>> _suitEffects;
+    std::unique_ptr<SaveObserver> _saveObserver;
     std::unique_ptr<SpiderCardEngine> _engine;
+    // Made after the engine and gone before it: its searches and routines read the engine.
+    std::unique_ptr<SolverAssistant> _assistant;
 };
 
 } // namespace Tindra::Spider

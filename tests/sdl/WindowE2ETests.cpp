@@ -21,6 +21,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace Tindra::Testing {
 namespace {
@@ -784,9 +785,15 @@ TEST_F(WindowGame, SettingsMirrorTheTableAndThePickerChoosesAFace)
     std::optional<Json> picked = WaitForRestAfter(
         *picker, [&](const Json& d) { return UiControl(d, row).value_or(Json())["on"] == true; }, "row 4 chosen");
     ASSERT_TRUE(picked);
-    const Json save = Json::parse(std::ifstream(_data / "save.json"), nullptr, false);
-    ASSERT_TRUE(save.is_object());
-    EXPECT_EQ(save["CardFaceType"]["value"], 4) << save.dump();
+    // The file is written by the game's own frame, not the dump's: read it until the choice is there.
+    Json save, face;
+    for (const auto until = std::chrono::steady_clock::now() + ActionTimeout;
+         face != 4 && std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+        save = Json::parse(std::ifstream(_data / "save.json"), nullptr, false);
+        face = save.is_object() ? save.value("CardFaceType", Json::object()).value("value", Json()) : Json();
+    }
+    EXPECT_EQ(face, 4) << save.dump();
 }
 
 // --- the windows over the table ----------------------------------------------------------------------------

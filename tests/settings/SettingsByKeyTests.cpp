@@ -13,7 +13,7 @@ using Tindra::Testing::Journal;
 
 using SettingsByKeyTest = Tindra::Testing::SettingsFixture;
 
-TEST_F(SettingsByKeyTest, CoversEveryKeyOfTheThreeFacades)
+TEST_F(SettingsByKeyTest, CoversEveryKeyOfTheFacades)
 {
     std::vector<std::string> keys = SettingsByKey::Keys();
     std::sort(keys.begin(), keys.end());
@@ -31,13 +31,17 @@ TEST_F(SettingsByKeyTest, CoversEveryKeyOfTheThreeFacades)
                                          "SessionCount",
                                          "SoundOn",
                                          "SpiderPreviousCardsOrder",
+                                         "StillWinnableCheckOn",
                                          "SubscribeToDailyPushNotification",
                                          "SuitsCountsMode",
                                          "TestGameCardsState",
                                          "TimeMovesOn",
                                          "UnrestrictedDealOn",
                                          "UnrestrictedUndoOn",
-                                         "WinCount"};
+                                         "WinCount",
+                                         "WinnableDealsFourSuitOn",
+                                         "WinnableDealsOneSuitOn",
+                                         "WinnableDealsTwoSuitOn"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(keys, expected);
 
@@ -46,6 +50,10 @@ TEST_F(SettingsByKeyTest, CoversEveryKeyOfTheThreeFacades)
     EXPECT_EQ(SettingsByKey::Get("SuitsCountsMode"), "\"OneSuit\"");
     EXPECT_EQ(SettingsByKey::Get("FirstLoad"), "true");
     EXPECT_EQ(SettingsByKey::Get("SpiderPreviousCardsOrder"), "null");
+    // The solver's switches change how the game plays, so they start off.
+    for (const char* key : {"WinnableDealsOneSuitOn", "WinnableDealsTwoSuitOn", "WinnableDealsFourSuitOn",
+                            "StillWinnableCheckOn"})
+        EXPECT_EQ(SettingsByKey::Get(key), "false") << key;
     EXPECT_EQ(SettingsByKey::Get("NoSuchKey"), std::nullopt);
     for (const std::string& key : keys)
         EXPECT_TRUE(SettingsByKey::Get(key).has_value()) << key;

@@ -216,10 +216,13 @@ TEST_P(SolverReplay, EveryWinningLinePlayedOnTheTableWinsTheGame)
         if (result.verdict != Solver::Verdict::Winnable)
             continue;
         for (const TableAction& action : TableActionsOf(*start, result.line)) {
-            if (action.stock)
+            if (action.stock) {
                 ASSERT_TRUE(table->Tap(*table->Stock(action.stockPile).TopCard()));
-            else
+            } else {
+                // A line only moves cards the player sees.
+                ASSERT_FALSE(table->CardById(action.cardId).IsFaceDown());
                 ASSERT_TRUE(table->Drag(table->CardById(action.cardId), table->Column(action.column)));
+            }
             ASSERT_TRUE(table->Settle());
         }
         EXPECT_EQ(Engine().State(), GameState::Win);
@@ -232,9 +235,7 @@ TEST_P(SolverReplay, EveryWinningLinePlayedOnTheTableWinsTheGame)
 INSTANTIATE_TEST_SUITE_P(SeededDeals, SolverReplay,
                          ::testing::Values(ReplayCase{SuitCountMode::OneSuit, {1, 2, 3}},
                                            ReplayCase{SuitCountMode::TwoSuit, {1, 4, 5}},
-                                           // Four-suit seeded deals take the solver far more than a test's budget; the fixtures'
-                                           // winning order stands in for them.
-                                           ReplayCase{SuitCountMode::FourSuit, {}, true, 1}),
+                                           ReplayCase{SuitCountMode::FourSuit, {1, 2, 3}, true, 3}),
                          [](const auto& info) { return std::string(Common::NameOf(info.param.mode)); });
 
 } // namespace

@@ -12,14 +12,22 @@
 #include "host/Log.h"
 #include "host/Node.h"
 #include "host/Screen.h"
+#include "host/Dispatcher.h"
 #include "platform/WorkerTasks.h"
+#include "solver/SpiderSolver.h"
+#include "spider/DealCode.h"
+#include "spider/SolverAssistant.h"
+#include "spider/SpiderCardEngine.h"
+#include "app/startup/GameScene.h"
 
 #include <unistd.h>
 
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 namespace Tindra::Spider {
 
@@ -340,6 +348,16 @@ Json CliSession::Dispatch(const Json& command)
         return Settle();
     if (cmd == "events")
         return Events();
+    if (cmd == "solve")
+        return Solve(command);
+    if (cmd == "deal-code")
+        return DealCodeNow();
+    if (cmd == "play-code")
+        return PlayCode(command);
+    if (cmd == "smart-hint")
+        return SmartHint();
+    if (cmd == "rewind")
+        return Rewind();
     if (cmd == "restart")
         return Restart(false);
     if (cmd == "kill")
@@ -422,6 +440,7 @@ Json CliSession::Hub(const Json& command)
 
 Json CliSession::Tap(const Json& command)
 {
+    Settle();
     std::string error;
     std::optional<Host::Vec2> at;
     if (const auto card = command.find("card"); card != command.end()) {
@@ -448,6 +467,7 @@ Json CliSession::Tap(const Json& command)
 
 Json CliSession::Drag(const Json& command)
 {
+    Settle();
     std::string error;
     const auto cardId = command.find("card");
     const auto to = command.find("to");
@@ -557,6 +577,103 @@ Json CliSession::Restart(bool crash)
     if (const std::string error = Launch(std::move(options)); !error.empty())
         return Error("the relaunch failed: " + error);
     return Ok();
+}
+
+// --- the solver --------------------------------------------------------------------------------------------
+
+Json CliSession::Solve(const Json& command)
+{
+    double seconds = 10;
+    if (command.contains("seconds")) {
+        const std::optional<double> asked = Number(command, "seconds");
+        if (!asked || *asked <= 0 || *asked > MaxSolveSeconds)
+            return Error("solve needs \"seconds\" above 0 and at most " + std::to_string(int(MaxSolveSeconds)));
+        seconds = *asked;
+    }
+    Settle();
+    SolverAssistant& solver = _app->Game()->Table().Solver();
+    std::optional<SolverAssistant::Answer> answer;
+    std::string error;
+    if (!solver.Ask(seconds, [&answer](const SolverAssistant::Answer& a) { answer = a; }, &error))
+        return Error("cannot solve now: " + error);
+    // The search runs on its worker; its answer comes through the dispatcher, drained here without running
+    // frames, so that no game time passes while the driver waits.
+    while (!answer && solver.IsBusy()) {
+        Host::MainThreadDispatcher::Drain();
+        if (!answer)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!answer)
+        return Error("the search was cancelled");
+    Json line = Json::array();
+    for (const TableAction& action : answer->line)
+        line.push_back(ActionCommand(action));
+    Json result = Ok();
+    result["verdict"] = Solver::VerdictName(answer->verdict);
+    result["line"] = std::move(line);
+    result["nodes"] = answer->nodes;
+    return result;
+}
+
+Json CliSession::DealCodeNow()
+{
+    const std::optional<DealCode>& code = _app->Game()->Engine().CurrentDealCode();
+    if (!code)
+        return Error("this game has no deal code (a daily deal, or no random deal yet)");
+    Json answer = Ok();
+    answer["code"] = FormatDealCode(*code);
+    return answer;
+}
+
+Json CliSession::PlayCode(const Json& command)
+{
+    const auto text = command.find("code");
+    if (text == command.end() || !text->is_string())
+        return Error("play-code needs \"code\" with a deal code");
+    const DealCodeParse parse = ParseDealCode(text->get<std::string>());
+    if (!parse.code)
+        return Error(parse.error);
+    Settle();
+    if (!_app->Game()->Engine().PlayDealCode(*parse.code))
+        return Error("no deal can start now (the game is dealing or won; close the win window first)");
+    Json answer = Ok();
+    answer["code"] = FormatDealCode(*parse.code);
+    return answer;
+}
+
+Json CliSession::SmartHint()
+{
+    Settle();
+    SolverAssistant& solver = _app->Game()->Table().Solver();
+    const std::optional<TableAction> move = solver.SmartHintNow();
+    if (!move)
+        return Error("no winning line is known for this position: send solve first");
+    solver.ShowSmartHint();
+    Json answer = Ok();
+    answer["move"] = ActionCommand(*move);
+    return answer;
+}
+
+Json CliSession::Rewind()
+{
+    Settle();
+    SolverAssistant& solver = _app->Game()->Table().Solver();
+    const std::optional<int> undos = solver.UndosToLastWinnable();
+    if (!undos)
+        return Error("no position of this game is known to be winnable, or the undo history no longer reaches it");
+    if (!solver.Rewind())
+        return Error("cannot rewind now");
+    Settle();
+    Json answer = Ok();
+    answer["undos"] = *undos;
+    return answer;
+}
+
+Json CliSession::ActionCommand(const TableAction& action)
+{
+    if (action.stock)
+        return Json{{"cmd", "tap"}, {"pile", Json{{"type", "ExtraDeal"}, {"index", action.stockPile}}}};
+    return Json{{"cmd", "drag"}, {"card", action.cardId}, {"to", Json{{"type", "Tableau"}, {"index", action.column}}}};
 }
 
 void CliSession::ApplyPointer()

@@ -6,11 +6,15 @@
 //   state                         the table: state, counters, piles bottom first, hint text, open windows
 //   set/get                       a setting by key, through its facade
 //   hub                           a hub operation by name with JSON arguments
-//   tap/drag                      a card or pile pressed through the touch input, at a visible point;
-//                                 "moved" says whether any card changed its pile (release says it too)
+//   tap/drag                      a card or pile pressed through the touch input, at a visible point, once
+//                                 the table is at rest (so that a list of them plays in order); "moved"
+//                                 says whether any card changed its pile (release says it too)
 //   press/move/release            the raw pointer, world units
 //   advance/settle                frames: a given game time, or until the table is at rest (at most 120 s)
 //   events                        hub operations traced since the last call
+//   solve                         the solver's verdict on the table now, with a winning line as tap/drag commands
+//   deal-code/play-code           the code of the deal in play; deal the game a code names
+//   smart-hint/rewind             the next move of the known winning line; undo back to the last winnable position
 //   restart/kill                  relaunch on the same data folder, through the exit path or as a crash
 //   ui                            the window stack and its controls; a tap on a control, the back key, a drag
 //   help                          every command with its argument shape
@@ -40,6 +44,7 @@ class Deck;
 namespace Tindra::Spider {
 
 class SpiderApp;
+struct TableAction;
 
 struct CliOptions
 {
@@ -68,6 +73,7 @@ class CliSession
     static constexpr float MaxSettleSeconds = 120.f;
     static constexpr float MaxAdvanceSeconds = 600.f;
     static constexpr size_t MaxTracedEvents = 100000;
+    static constexpr double MaxSolveSeconds = 600.0;
 
     // Without a data folder the session makes a fresh temporary one and removes it at the end.
     explicit CliSession(CliOptions options);
@@ -111,6 +117,12 @@ class CliSession
     // CliUi.cpp
     Json Ui(const Json& command);
     Json UiState() const;
+    Json Solve(const Json& command);
+    Json DealCodeNow();
+    Json PlayCode(const Json& command);
+    Json SmartHint();
+    Json Rewind();
+    static Json ActionCommand(const TableAction& action);
 
     // CliTable.cpp
     bool AtRest() const;

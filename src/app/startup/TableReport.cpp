@@ -9,6 +9,8 @@
 #include "host/Tween.h"
 #include "input/CardCreator.h"
 #include "scoring/Timer.h"
+#include "solver/SpiderSolver.h"
+#include "spider/SolverAssistant.h"
 #include "spider/SpiderCardEngine.h"
 #include "spider/ui/HudWindow.h"
 #include "ui/UIManagerNew.h"
@@ -75,6 +77,20 @@ Json TableStateJson(const SpiderApp& app)
                          {"countersShown", hud.AreCountersShown()},
                          {"panel", hud.IsSidePanelCurrent() ? "side" : "bottom"},
                          {"panelShown", hud.IsPanelVisible()}};
+    const std::optional<DealCode>& code = engine.CurrentDealCode();
+    answer["dealCode"] = code ? Json(FormatDealCode(*code)) : Json(nullptr);
+    const auto& winnableDeal = engine.LastWinnableDeal();
+    answer["winnableDeal"] = !winnableDeal ? Json(nullptr)
+                             : *winnableDeal == SpiderCardEngine::WinnableDeal::Proved ? Json("proved")
+                                                                                       : Json("not found in time");
+    // The last answer of the solver, and whether it is about the table as it is now.
+    const SolverAssistant& solver = game.Table().Solver();
+    if (const auto& last = solver.LastAnswer())
+        answer["verdict"] = Json{{"verdict", Solver::VerdictName(last->verdict)},
+                                 {"current", solver.IsAboutNow(*last)},
+                                 {"nodes", last->nodes}};
+    else
+        answer["verdict"] = nullptr;
     answer["windows"] = std::move(windows);
     return answer;
 }
@@ -100,7 +116,8 @@ bool IsTableAtRest(const SpiderApp& app)
     const GameScene& game = *app.Game();
     SpiderCardEngine& engine = game.Engine();
     if (engine.IsBusy() || engine.HasPendingMoveWork() || Common::CardEngineFlags::IsCardAnimated ||
-        Common::Card::IsDragNow || game.Cards().IsCardMove() || Host::Tweens::PlayingCount(false) != 0)
+        Common::Card::IsDragNow || game.Cards().IsCardMove() || Host::Tweens::PlayingCount(false) != 0 ||
+        game.Table().Solver().IsRewinding())
         return false;
     // A pile's layout finishes each card after its slide (drawing order, touch): until then a card that
     // looks in place may not take a press yet.

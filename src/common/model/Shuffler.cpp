@@ -43,9 +43,12 @@ void Shuffler::SetSeed(uint64_t seed)
 
 double Shuffler::NextUnit()
 {
-    // 53 random bits scaled by 2^-53: exactly uniform on the doubles of [0, 1) and never 1, which
-    // std::generate_canonical does not promise on every library.
-    return double(Generator()() >> 11) * 0x1.0p-53;
+    return UnitOf(Generator()());
+}
+
+uint32_t Shuffler::NextSeed()
+{
+    return uint32_t(Generator()() >> 32);
 }
 
 int32_t Shuffler::GetRandomInt(int32_t min, int32_t max)

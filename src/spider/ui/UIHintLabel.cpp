@@ -68,6 +68,27 @@ float UIHintLabel::Alpha() const
     return _lines.empty() ? 0.f : _lines.front()->group->alpha;
 }
 
+namespace {
+
+// The solver's answers, told on the hint line like the game's own hints.
+const char* SolverTerm(HintType type)
+{
+    switch (type) {
+    case HintType::StillWinnable:
+        return "HINT_STILL_WINNABLE_TEXT";
+    case HintType::NotWinnable:
+        return "HINT_NOT_WINNABLE_TEXT";
+    case HintType::WinnableUnknown:
+        return "HINT_WINNABLE_UNKNOWN_TEXT";
+    case HintType::SmartMove:
+        return "HINT_SMART_MOVE_TEXT";
+    default:
+        return "HINT_WINNABLE_DEAL_NOT_FOUND_TEXT";
+    }
+}
+
+} // namespace
+
 void UIHintLabel::ShowHintText(const std::vector<std::any>& parameters)
 {
     const std::optional<HintType> type = parameters.empty() ? std::nullopt : HintTypeOf(parameters[0]);
@@ -111,6 +132,14 @@ void UIHintLabel::ShowHintText(const std::vector<std::any>& parameters)
     case HintType::UnrestrictedDeal:
         StopFlash();
         SetText(Localization::Get("HINT_UNREST_DEAL_TEXT"));
+        break;
+    case HintType::StillWinnable:
+    case HintType::NotWinnable:
+    case HintType::WinnableUnknown:
+    case HintType::SmartMove:
+    case HintType::WinnableDealNotFound:
+        StopFlash();
+        SetText(Upper(Localization::Get(SolverTerm(*type))));
         break;
     case HintType::Limit:
     case HintType::DrawDealer:
