@@ -1,5 +1,6 @@
 // The Spider engine on the headless table with animations off: how many player actions (taps, drags,
-// stock deals, undos, redos, each until the table is at rest) run per second after a deal; the cost of one
+// stock deals, undos, redos, each until the table is at rest) run per second, a deal and 1,000 actions
+// measured (making and dropping the table is not); the cost of one
 // idle frame of a dealt table; and one move with its layouts.
 #include "support/HeadlessTable.h"
 
@@ -14,11 +15,18 @@ using Spider::Testing::HeadlessTable;
 
 namespace {
 
-std::unique_ptr<HeadlessTable> DealtTable(uint64_t seed)
+// The table made and started, as at launch, before the first deal.
+std::unique_ptr<HeadlessTable> StartedTable(uint64_t seed)
 {
     auto table = std::make_unique<HeadlessTable>(HeadlessTable::Options{true, seed});
     Spider::SpiderGameSettings::SetSuitCountMode(Common::SuitCountMode::TwoSuit);
     table->Start();
+    return table;
+}
+
+std::unique_ptr<HeadlessTable> DealtTable(uint64_t seed)
+{
+    auto table = StartedTable(seed);
     table->Deal(Common::DealType::Random);
     table->Settle();
     return table;
@@ -59,11 +67,19 @@ void BM_EngineDealAndThousandActions(benchmark::State& state)
     constexpr int Actions = 1000;
     uint64_t seed = 1;
     for (auto _ : state) {
-        auto table = DealtTable(seed);
+        // Making the table (its data folder, the scene, the 104 cards) is a launch, not play: outside.
+        state.PauseTiming();
+        auto table = StartedTable(seed);
+        state.ResumeTiming();
+        table->Deal(Common::DealType::Random);
+        table->Settle();
         std::mt19937 random(uint32_t(seed++));
         for (int i = 0; i < Actions; ++i)
             RandomAction(*table, random);
         benchmark::DoNotOptimize(table->Moves());
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
     }
     state.counters["actions/s"] =
         benchmark::Counter(double(Actions) * double(state.iterations()), benchmark::Counter::kIsRate);

@@ -1,6 +1,9 @@
 // The saved game's cost with undo histories of 10, 1,000 and 10,000 moves:
-//   SavedGameSave     what the engine pays after every move: the record as JSON text, stored in the settings
-//                     store, whose save file is written again and replaced atomically (sync on: two fsyncs)
+//   SavedGameSave     the same record saved again: the record as JSON text, stored in the settings store,
+//                     whose save file is written again and replaced atomically (sync on: two fsyncs)
+//   SavedGameSaveAfterMove  what the engine pays after every move or undo (100, 1,000, 10,000 moves): the
+//                     history changed at its top since the last save (a move pushed, or taken back), the
+//                     piles and counters changed: the record taken and the whole save as above
 //   SavedGameWrite    the JSON text alone
 //   SavedGameRead     the JSON text alone, parsed and checked
 //   SavedGameRestore  what a launch pays to read it: the save file read from disk, the text parsed and
@@ -23,6 +26,8 @@
 #include "support/BenchFolder.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -51,7 +56,30 @@ Common::CardModel CardOf(int32_t id, bool faceDown)
     return Common::CardModel(Common::SuitOfIndex(index), Common::RankOfIndex(index), faceDown, id);
 }
 
-GameCardsState MakeRecord(int moveCount)
+std::shared_ptr<Common::Move> MakeMove(int i)
+{
+    auto move = std::make_shared<Common::Move>();
+    if (i % 10 == 9)
+    {
+        move->Type = Common::MoveType::DrawSpiderDealOne;
+        move->SourceDeck = std::make_shared<Common::DeckModel>(Common::DeckType::ExtraDeal, i % 5);
+        move->TargetDeck = move->SourceDeck;
+    }
+    else
+    {
+        move->Type = Common::MoveType::DrawSpiderWinStack;
+        move->SourceDeck = std::make_shared<Common::DeckModel>(Common::DeckType::Tableau, i % 10);
+        move->TargetDeck = std::make_shared<Common::DeckModel>(Common::DeckType::Tableau, (i + 3) % 10);
+        move->Cards = std::make_shared<Common::CardModelList>();
+        for (int k = 0; k <= i % 3; ++k)
+            move->Cards->push_back(CardOf((i * 7 + k) % 104, false));
+        move->OldIndex = i % 12;
+        move->IsOnFaceDownCard = i % 4 == 0;
+    }
+    return move;
+}
+
+GameCardsState MakeRecord(int moveCount, GameCardsState::History history = {}, int32_t score = 321)
 {
     std::vector<CardModelsList> tableau(10), stock(5), foundations(8);
     int32_t id = 0;
@@ -71,32 +99,19 @@ GameCardsState MakeRecord(int moveCount)
         stock[size_t(pile)] = CardModelsList(cards);
     }
 
-    GameCardsState::MoveList history;
-    history.reserve(size_t(moveCount));
-    for (int i = 0; i < moveCount; ++i)
-    {
-        auto move = std::make_shared<Common::Move>();
-        if (i % 10 == 9)
-        {
-            move->Type = Common::MoveType::DrawSpiderDealOne;
-            move->SourceDeck = std::make_shared<Common::DeckModel>(Common::DeckType::ExtraDeal, i % 5);
-            move->TargetDeck = move->SourceDeck;
-        }
-        else
-        {
-            move->Type = Common::MoveType::DrawSpiderWinStack;
-            move->SourceDeck = std::make_shared<Common::DeckModel>(Common::DeckType::Tableau, i % 10);
-            move->TargetDeck = std::make_shared<Common::DeckModel>(Common::DeckType::Tableau, (i + 3) % 10);
-            move->Cards = std::make_shared<Common::CardModelList>();
-            for (int k = 0; k <= i % 3; ++k)
-                move->Cards->push_back(CardOf((i * 7 + k) % 104, false));
-            move->OldIndex = i % 12;
-            move->IsOnFaceDownCard = i % 4 == 0;
-        }
-        history.push_back(std::move(move));
-    }
-    return GameCardsState(foundations, tableau, {}, stock, std::move(history), 1234.5f, 321, moveCount,
+    if (history.empty())
+        for (int i = 0; i < moveCount; ++i)
+            history = history.Pushed(MakeMove(i));
+    return GameCardsState(foundations, tableau, {}, stock, std::move(history), 1234.5f, score, moveCount,
                           Common::SuitCountMode::FourSuit, true, true, Common::DealType::Random, {});
+}
+
+std::pair<double, double> ProcessCpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 // A data folder with the deal order stored, as after a deal; removed at the end.
@@ -132,6 +147,37 @@ void SavedGameSave(benchmark::State& state)
     SavedGameStore store;
     for (auto _ : state)
         store.Write(record, false);
+    state.SetBytesProcessed(state.iterations() *
+                            int64_t(fs::file_size(folder.path / Host::SaveFiles::DefaultFileName)));
+}
+
+void SavedGameSaveAfterMove(benchmark::State& state)
+{
+    Folder folder;
+    if (folder.path.empty())
+    {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    Host::SaveFiles::SetSync(state.range(1) != 0);
+    const int moves = int(state.range(0));
+    GameCardsState::History history = MakeRecord(moves).UndoHistory();
+    SavedGameStore store;
+    store.Write(MakeRecord(moves, history), false); // the game as it was before the first measured move
+    int32_t score = 0;
+    const auto [userBefore, systemBefore] = ProcessCpuSeconds();
+    for (auto _ : state)
+    {
+        // A move, then its undo, and so on: the history's length stays about the same. The record is made
+        // inside the measurement, as the engine takes it from the table before each save.
+        history = history.size() > size_t(moves) ? history.Popped() : history.Pushed(MakeMove(int(score)));
+        store.Write(MakeRecord(moves, history, ++score), false);
+    }
+    // Ours, and the kernel's: the kernel copies the file's bytes and allocates its blocks, which no saver of
+    // a whole file avoids; the rest is what this code spends.
+    const auto [userAfter, systemAfter] = ProcessCpuSeconds();
+    state.counters["user_us/save"] = 1e6 * (userAfter - userBefore) / double(state.iterations());
+    state.counters["system_us/save"] = 1e6 * (systemAfter - systemBefore) / double(state.iterations());
     state.SetBytesProcessed(state.iterations() *
                             int64_t(fs::file_size(folder.path / Host::SaveFiles::DefaultFileName)));
 }
@@ -224,6 +270,10 @@ void SavedGameRestoreTable(benchmark::State& state)
 
 BENCHMARK(SavedGameSave)
     ->ArgsProduct({{10, 1000, 10000}, {0, 1}})
+    ->ArgNames({"moves", "sync"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(SavedGameSaveAfterMove)
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1}})
     ->ArgNames({"moves", "sync"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(SavedGameWrite)->Arg(10)->Arg(1000)->Arg(10000)->ArgName("moves")->Unit(benchmark::kMicrosecond);

@@ -7,7 +7,7 @@ namespace Tindra::Common {
 
 void GameHistory::Move(std::shared_ptr<Common::Move> move)
 {
-    _undoHistory.push_back(std::move(move));
+    _undoHistory = _undoHistory.Pushed(std::move(move));
     _redoHistory.clear();
 }
 
@@ -15,8 +15,8 @@ std::shared_ptr<Common::Move> GameHistory::Undo()
 {
     if (_undoHistory.empty())
         return nullptr;
-    std::shared_ptr<Common::Move> move = _undoHistory.back();
-    _undoHistory.pop_back();
+    std::shared_ptr<Common::Move> move = _undoHistory.Top();
+    _undoHistory = _undoHistory.Popped();
     _redoHistory.push_back(move);
     return move;
 }
@@ -27,30 +27,38 @@ std::shared_ptr<Common::Move> GameHistory::Redo()
         return nullptr;
     std::shared_ptr<Common::Move> move = _redoHistory.back();
     _redoHistory.pop_back();
-    _undoHistory.push_back(move);
+    _undoHistory = _undoHistory.Pushed(move);
     return move;
 }
 
 void GameHistory::Clear()
 {
-    _undoHistory.clear();
+    _undoHistory = {};
     _redoHistory.clear();
 }
 
 std::vector<std::shared_ptr<Common::Move>> GameHistory::UndoHistory() const
 {
-    return {_undoHistory.rbegin(), _undoHistory.rend()};
+    return _undoHistory.ToVector();
 }
 
 void GameHistory::RestoreHistory(const std::vector<std::shared_ptr<Common::Move>>& moves)
 {
+    RestoreHistory(MoveStack(moves));
+}
+
+void GameHistory::RestoreHistory(MoveStack moves)
+{
     Clear();
-    _undoHistory.assign(moves.rbegin(), moves.rend());
+    _undoHistory = std::move(moves);
 }
 
 bool GameHistory::IsHistoryContains(const Common::Move& move) const
 {
-    return MoveComparer::Contains(_undoHistory, move);
+    for (const std::shared_ptr<Common::Move>& entry : _undoHistory)
+        if (entry && MoveComparer::Equals(*entry, move))
+            return true;
+    return false;
 }
 
 } // namespace Tindra::Common

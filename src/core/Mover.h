@@ -40,6 +40,7 @@ class Mover
     std::vector<std::shared_ptr<Move>> GetUndoHistory() const { return _gameHistory.UndoHistory(); }
     // Replaces the history; element 0 becomes the next move to undo. The undo count is unchanged.
     void RestoreHistory(const std::vector<std::shared_ptr<Move>>& moves) { _gameHistory.RestoreHistory(moves); }
+    void RestoreHistory(MoveStack moves) { _gameHistory.RestoreHistory(std::move(moves)); }
     bool IsHistoryContains(const Move& move) const { return _gameHistory.IsHistoryContains(move); }
 
   private:

@@ -286,6 +286,10 @@ void Node::SetActive(bool active)
 
 void Node::SetLocalPosition(Vec3 p)
 {
+    // A layout sets every card of a pile again; one that stays put keeps the world transforms of the
+    // cards hanging under it.
+    if (p == _localPosition)
+        return;
     _localPosition = p;
     TransformChanged();
     Scene::MarkDirty();

@@ -14,6 +14,7 @@
 #include "host/Log.h"
 #include "host/SaveFileFormat.h"
 #include "host/SaveFileIO.h"
+#include "host/StackedText.h"
 
 #include <algorithm>
 #include <array>
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -52,6 +54,15 @@ struct SaveFile::Impl
     // Each entry's line of the file, kept between writes: a setting written next to a large saved game
     // would otherwise pay for escaping the whole saved game again.
     std::map<std::string, std::string> lines;
+    // A string stored as a StackedText: the value and its escaped text kept piece by piece, so that the
+    // next version costs only what changed at its top. Its entry in `entries` holds the value only once
+    // something reads it (`stale` until then).
+    struct Stacked
+    {
+        StackedText value, escaped;
+        bool stale = true;
+    };
+    std::map<std::string, Stacked> stacked;
     fs::path path; // fixed when the file is loaded
     // The file on disk could not be read and could not be moved aside either: writing would destroy it.
     bool blockedByUnreadableFile = false;
@@ -70,7 +81,7 @@ struct SaveFile::Impl
     {
         loaded = false;
         entries = Json::object();
-        lines.clear();
+        ForgetLines();
         path.clear();
         blockedByUnreadableFile = false;
         readFailed = false;
@@ -82,11 +93,25 @@ struct SaveFile::Impl
 
     void EnsureLoaded();
     void Load();
-    std::string Serialize();
+    // The file's text in order, as pieces: small entries copied together, a stacked string's long part
+    // pointed at where it lies.
+    struct Text
+    {
+        std::deque<std::string> owned; // never moves a string once added
+        std::vector<std::string_view> pieces;
+        size_t size = 0;
+    };
+    void Serialize(Text& text);
+    void ForgetLines()
+    {
+        lines.clear();
+        stacked.clear();
+    }
     void Erase(const std::string& key)
     {
         entries.erase(key);
         lines.erase(key);
+        stacked.erase(key);
         if (readFailed)
             changesWhileUnread[key] = std::nullopt;
     }
@@ -95,7 +120,7 @@ struct SaveFile::Impl
     void RecoverFrom(const std::string& reason);
     void WarnAboutUnreadableEntries();
     const std::string& LineOf(const std::string& key, const Json& entry);
-    const Json* Find(const std::string& key) const;
+    const Json* Find(const std::string& key);
     // `entryText`: the entry as the file is to hold it, when its members keep an order of their own.
     bool Store(const std::string& key, Json entry, std::optional<std::string> entryText = std::nullopt);
     bool WriteThrough();
@@ -382,7 +407,7 @@ void SaveFile::Impl::Load()
 {
     loaded = true;
     entries = Json::object();
-    lines.clear();
+    ForgetLines();
     if (memoryOnly)
         return;
     path = SaveFiles::DataFolder() / fileName;
@@ -418,6 +443,7 @@ bool SaveFile::Impl::RetryFailedRead()
         return false;
     readFailed = false;
     entries = Json::object();
+    stacked.clear();
     // The lines of the changes made meanwhile stay; the others are the file's.
     std::map<std::string, std::string> changedLines = std::move(lines);
     lines = std::move(readLines);
@@ -487,6 +513,7 @@ void SaveFile::Impl::RecoverFrom(const std::string& reason)
     if (!previous)
         return;
     entries = std::move(*previous);
+    stacked.clear();
     lines = std::move(previousLines);
     WarnAboutUnreadableEntries();
     // Put back on disk at once, so that a relaunch before the next write finds it too; when the link
@@ -514,10 +541,16 @@ bool SaveFile::Impl::TryMoveAside(const std::string& reason)
     return false;
 }
 
-const Json* SaveFile::Impl::Find(const std::string& key) const
+const Json* SaveFile::Impl::Find(const std::string& key)
 {
     const auto it = entries.find(key);
-    return it == entries.end() ? nullptr : &*it;
+    if (it == entries.end())
+        return nullptr;
+    if (const auto s = stacked.find(key); s != stacked.end() && s->second.stale) {
+        (*it)["value"] = s->second.value.ToString();
+        s->second.stale = false;
+    }
+    return &*it;
 }
 
 bool SaveFile::Impl::Store(const std::string& key, Json entry, std::optional<std::string> entryText)
@@ -551,6 +584,7 @@ bool SaveFile::Impl::Store(const std::string& key, Json entry, std::optional<std
             changesWhileUnread[k] = entry;
         entries[k] = std::move(entry);
         lines[k] = std::move(line);
+        stacked.erase(k);
         return Outcome::Stored;
     });
     if (outcome == Outcome::Refused)
@@ -561,23 +595,39 @@ bool SaveFile::Impl::Store(const std::string& key, Json entry, std::optional<std
     return WriteThrough();
 }
 
-// One entry per line, sorted by key: {"key": {"type":"int","value":3}, ...}.
-std::string SaveFile::Impl::Serialize()
+// One entry per line, sorted by key: {"key": {"type":"int","value":3}, ...}. The pieces point into `text`,
+// which is filled in place so that no move of a short string can leave a view behind.
+void SaveFile::Impl::Serialize(Text& text)
 {
-    size_t size = 4;
-    for (const auto& [key, entry] : entries.items())
-        size += LineOf(key, entry).size() + 3;
-    std::string text;
-    text.reserve(size);
-    text += '{';
+    std::vector<std::string_view> longPieces;
+    text.owned.emplace_back();
+    const auto add = [&](std::string_view piece) {
+        text.owned.back() += piece;
+        text.size += piece.size();
+    };
+    add("{");
     bool first = true;
     for (const auto& [key, entry] : entries.items()) {
-        text += first ? "\n" : ",\n";
-        text += lines.at(key);
+        add(first ? "\n" : ",\n");
         first = false;
+        if (const auto s = stacked.find(key); s != stacked.end()) {
+            // Pointed at, not copied: what a stacked string keeps from one version to the next is long.
+            const StackedText& escaped = s->second.escaped;
+            add(escaped.Head());
+            longPieces.push_back(escaped.Segments());
+            text.size += escaped.Segments().size();
+            text.owned.emplace_back();
+            add(escaped.Tail());
+        } else {
+            add(LineOf(key, entry));
+        }
     }
-    text += "\n}\n";
-    return text;
+    add("\n}\n");
+    for (size_t i = 0; i < text.owned.size(); ++i) {
+        text.pieces.push_back(text.owned[i]);
+        if (i < longPieces.size())
+            text.pieces.push_back(longPieces[i]);
+    }
 }
 
 const std::string& SaveFile::Impl::LineOf(const std::string& key, const Json& entry)
@@ -610,13 +660,14 @@ bool SaveFile::Impl::WriteNow()
     if (blockedByUnreadableFile && !TryMoveAside("could not be read"))
         return false;
     std::string failure;
-    const std::string text = Serialize();
+    Text text;
+    Serialize(text);
     SaveFileSystem& files = SaveFiles::FileSystem();
-    if (text.size() > SaveFiles::MaxFileBytes)
+    if (text.size > SaveFiles::MaxFileBytes)
         failure = "it would be larger than the " + std::to_string(SaveFiles::MaxFileBytes >> 20) +
                   " MiB a save file may hold";
     else if (EnsureFolder(files, path.parent_path(), failure) &&
-             ReplaceAtomically(files, path, text, SaveFiles::Sync(), failure)) {
+             ReplaceAtomically(files, path, text.pieces, SaveFiles::Sync(), failure)) {
         dirty = false;
         if (failureLogged)
             Log::Info("Save file " + fileName + " is written again.");
@@ -697,7 +748,7 @@ void SaveFile::DeleteAll()
     if (_impl->entries.empty())
         return;
     _impl->entries = Json::object();
-    _impl->lines.clear();
+    _impl->ForgetLines();
     if (_impl->readFailed) {
         _impl->clearedWhileUnread = true;
         _impl->changesWhileUnread.clear();
@@ -809,6 +860,59 @@ bool SaveFile::SetDateTime(const std::string& key, DateTime value)
 bool SaveFile::SetString(const std::string& key, const std::string& value)
 {
     return _impl->Store(key, MakeEntry(SaveValueType::String, IsValidUtf8(value) ? value : RepairUtf8(value)));
+}
+
+bool SaveFile::SetString(const std::string& key, const StackedText& value)
+{
+    Impl& impl = *_impl;
+    impl.EnsureLoaded();
+    // The rare states keep their own handling: a file that does not read, a key JSON cannot hold as it is,
+    // text that is not valid UTF-8 (checked piece by piece below).
+    if (impl.readFailed || !IsValidUtf8(key))
+        return SetString(key, value.ToString());
+    const auto mirror = impl.stacked.find(key);
+    const size_t shared = mirror == impl.stacked.end() ? 0 : mirror->second.value.SharedDepth(value);
+
+    // The line is "<key>": {"type":"string","value":"<escaped>"}; only what is new gets escaped.
+    std::string head = Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) +
+                       ": {\"type\":\"string\",\"value\":\"";
+    std::string tail;
+    std::vector<std::string> segments(value.Depth() - shared);
+    bool valid = AppendEscaped(head, value.Head()) && AppendEscaped(tail, value.Tail());
+    size_t size = head.size() + tail.size() + 2;
+    if (mirror != impl.stacked.end())
+        size += mirror->second.escaped.LengthUpTo(shared);
+    for (size_t i = 0; i < segments.size() && valid; ++i) {
+        valid = AppendEscaped(segments[i], value.SegmentAt(shared + 1 + i));
+        size += segments[i].size();
+    }
+    if (!valid)
+        return SetString(key, value.ToString());
+    tail += "\"}";
+    // As Store refuses a value that would make the file too large to read back, before it replaces anything.
+    if (size + 6 > SaveFiles::MaxFileBytes / 2) {
+        Log::Error("Save file " + _fileName + ": the value for \"" + key + "\" is larger than half of the " +
+                   std::to_string(SaveFiles::MaxFileBytes >> 20) + " MiB a save file may hold and was not stored.");
+        return false;
+    }
+
+    impl.entries[key] = MakeEntry(SaveValueType::String, std::string());
+    impl.lines.erase(key);
+    Impl::Stacked& stacked = impl.stacked[key];
+    stacked.value.PopTo(shared);
+    stacked.escaped.PopTo(shared);
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const size_t depth = shared + 1 + i;
+        stacked.value.Push(value.SegmentAt(depth), value.SerialAt(depth));
+        stacked.escaped.Push(segments[i], value.SerialAt(depth));
+    }
+    stacked.value.SetHead(value.Head());
+    stacked.value.SetTail(value.Tail());
+    stacked.escaped.SetHead(head);
+    stacked.escaped.SetTail(tail);
+    stacked.stale = true;
+    impl.dirty = true;
+    return impl.WriteThrough();
 }
 
 bool SaveFile::SetStringList(const std::string& key, const std::vector<std::string>& value)

@@ -39,6 +39,8 @@ enum class SaveValueType
     Json
 };
 
+class StackedText;
+
 class SaveFile
 {
 public:
@@ -69,6 +71,10 @@ public:
     bool SetFloat(const std::string& key, float value);
     bool SetDateTime(const std::string& key, DateTime value);
     bool SetString(const std::string& key, const std::string& value);
+    // The same string, given as a StackedText: only what changed at its top since the last version stored
+    // under this key is escaped again, and the file is written from the pieces, so a long string that grows
+    // and shrinks at one end costs each write what changed plus the write itself.
+    bool SetString(const std::string& key, const StackedText& value);
     bool SetStringList(const std::string& key, const std::vector<std::string>& value);
     bool SetIntList(const std::string& key, const std::vector<int32_t>& value);
     bool SetJson(const std::string& key, const nlohmann::json& value);

@@ -111,6 +111,12 @@ bool IsTemporaryOf(const std::string& fileName, const std::string& candidate)
 bool ReplaceAtomically(SaveFileSystem& files, const fs::path& path, std::string_view text, bool sync,
                        std::string& failure)
 {
+    return ReplaceAtomically(files, path, std::vector<std::string_view>{text}, sync, failure);
+}
+
+bool ReplaceAtomically(SaveFileSystem& files, const fs::path& path, const std::vector<std::string_view>& pieces,
+                       bool sync, std::string& failure)
+{
     const fs::path folder = path.parent_path();
     const std::string fileName = path.filename().string();
     fs::path temp;
@@ -128,14 +134,16 @@ bool ReplaceAtomically(SaveFileSystem& files, const fs::path& path, std::string_
         files.Unlink(temp);
         return false;
     };
-    size_t written = 0;
-    while (written < text.size()) {
-        const long n = files.Write(handle, text.data() + written, text.size() - written);
-        if (n <= 0) {
-            files.Close(handle);
-            return fail("cannot write", n == 0 ? -EIO : n);
+    for (const std::string_view text : pieces) {
+        size_t written = 0;
+        while (written < text.size()) {
+            const long n = files.Write(handle, text.data() + written, text.size() - written);
+            if (n <= 0) {
+                files.Close(handle);
+                return fail("cannot write", n == 0 ? -EIO : n);
+            }
+            written += size_t(n);
         }
-        written += size_t(n);
     }
     if (sync) {
         if (const int result = files.Sync(handle); result != 0) {

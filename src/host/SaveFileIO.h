@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Tindra::Host::SaveIO {
 
@@ -37,6 +38,9 @@ bool IsTemporaryOf(const std::string& fileName, const std::string& candidate);
 // leaves the old file or the new one. On failure the temporary file is removed and `failure` says why.
 bool ReplaceAtomically(SaveFileSystem& files, const std::filesystem::path& path, std::string_view text, bool sync,
                        std::string& failure);
+// The same, the file's text being the pieces one after the other.
+bool ReplaceAtomically(SaveFileSystem& files, const std::filesystem::path& path,
+                       const std::vector<std::string_view>& pieces, bool sync, std::string& failure);
 
 // Renames an unreadable file to "<name>.corrupt-<UTC time>" beside it, so that nothing is ever lost.
 std::optional<std::filesystem::path> MoveAside(SaveFileSystem& files, const std::filesystem::path& path, bool sync,

@@ -70,14 +70,33 @@ std::vector<BoxCollider*> Scene::QueryPoint(Vec2 worldPoint)
     return result;
 }
 
+namespace {
+
+// The order is checked before the point: the rank is in the collider itself, while the point test reaches
+// into its node, so colliders that could not win anyway cost no more than a comparison.
+BoxCollider* Topmost(const std::vector<BoxCollider*>& all, Vec2 worldPoint, bool needReceiver)
+{
+    size_t best = all.size();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const BoxCollider& c = *all[i];
+        if ((needReceiver && !c.Receiver) || (best != all.size() && !Ahead(c, i, *all[best], best)))
+            continue;
+        if (Queryable(c, worldPoint))
+            best = i;
+    }
+    return best == all.size() ? nullptr : all[best];
+}
+
+} // namespace
+
 BoxCollider* Scene::QueryTopmost(Vec2 worldPoint)
 {
-    const auto& all = Reg().colliders;
-    size_t best = all.size();
-    for (size_t i = 0; i < all.size(); ++i)
-        if (Queryable(*all[i], worldPoint) && (best == all.size() || Ahead(*all[i], i, *all[best], best)))
-            best = i;
-    return best == all.size() ? nullptr : all[best];
+    return Topmost(Reg().colliders, worldPoint, false);
+}
+
+BoxCollider* Scene::QueryTopmostReceiver(Vec2 worldPoint)
+{
+    return Topmost(Reg().colliders, worldPoint, true);
 }
 
 const std::vector<Sprite*>& Scene::Sprites()

@@ -20,6 +20,8 @@ public:
     // higher SortingOrder, then the one registered last.
     static std::vector<BoxCollider*> QueryPoint(Vec2 worldPoint);
     static BoxCollider* QueryTopmost(Vec2 worldPoint);
+    // The first of QueryPoint's answer that has a Receiver, without making the list.
+    static BoxCollider* QueryTopmostReceiver(Vec2 worldPoint);
 
     static const std::vector<Sprite*>& Sprites();
     static const std::vector<TextLabel*>& Texts();

@@ -131,11 +131,8 @@ void TouchInput::UpdateIdleTimer()
 ITouchInput* TouchInput::FindTouchInput(Vec3 position) const
 {
     // The scene answers cards before piles, and the card drawn on top first.
-    for (Host::BoxCollider* collider : Host::Scene::QueryPoint(position.XY())) {
-        if (collider->Receiver)
-            return collider->Receiver;
-    }
-    return nullptr;
+    const Host::BoxCollider* collider = Host::Scene::QueryTopmostReceiver(position.XY());
+    return collider ? collider->Receiver : nullptr;
 }
 
 bool TouchInput::HolderIsAlive() const

@@ -128,12 +128,20 @@ void GameSettings::SetGameCardsState(const std::string& value)
 {
     Set(Keys::GameCardsState, value);
 }
+void GameSettings::SetGameCardsState(const Host::StackedText& value)
+{
+    Set(Keys::GameCardsState, value);
+}
 
 std::string GameSettings::TestGameCardsState()
 {
     return Get(Keys::TestGameCardsState, std::string());
 }
 void GameSettings::SetTestGameCardsState(const std::string& value)
+{
+    Set(Keys::TestGameCardsState, value);
+}
+void GameSettings::SetTestGameCardsState(const Host::StackedText& value)
 {
     Set(Keys::TestGameCardsState, value);
 }

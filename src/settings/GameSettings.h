@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace Tindra::Host {
+class StackedText;
+}
+
 namespace Tindra::Common {
 
 class GameSettings
@@ -33,8 +37,11 @@ class GameSettings
     // The saved game as JSON text; empty when there is none.
     static std::string GameCardsState();
     static void SetGameCardsState(const std::string& value);
+    // The same text kept in pieces between saves, so that a long game's save costs what changed.
+    static void SetGameCardsState(const Host::StackedText& value);
     static std::string TestGameCardsState();
     static void SetTestGameCardsState(const std::string& value);
+    static void SetTestGameCardsState(const Host::StackedText& value);
     static int SessionCount();
     static void SetSessionCount(int value);
     static Common::OrientationType OrientationType();

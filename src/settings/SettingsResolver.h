@@ -12,6 +12,7 @@
 // std::vector<int32_t> and enumerations (stored as their integer value).
 #include "common/model/EnumNames.h"
 #include "host/SaveFile.h"
+#include "host/StackedText.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -120,7 +121,7 @@ template <class T> void SettingsResolver::SetSetting(const std::string& name, co
         store.SetFloat(name, value);
     else if constexpr (std::is_same_v<T, Host::DateTime>)
         store.SetDateTime(name, value);
-    else if constexpr (std::is_same_v<T, std::string>)
+    else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Host::StackedText>)
         store.SetString(name, value);
     else if constexpr (std::is_same_v<T, std::vector<std::string>>)
         store.SetStringList(name, value);

@@ -3,6 +3,7 @@
 // game's rule switches. The engine builds it from the live table and rebuilds the table from it; the saved
 // game's reader and writer turn it into text.
 #include "core/Move.h"
+#include "core/MoveStack.h"
 #include "common/model/CardEnums.h"
 #include "common/model/CardModel.h"
 #include "common/model/DailyDeal.h"
@@ -35,10 +36,12 @@ class GameCardsState
 {
   public:
     using MoveList = std::vector<std::shared_ptr<Common::Move>>;
+    // Shared with the engine's undo stack: taking a record costs nothing for the history.
+    using History = Common::MoveStack;
 
     GameCardsState() = default;
     GameCardsState(std::vector<CardModelsList> foundationModels, std::vector<CardModelsList> tableauModels,
-                   CardModelsList dealerModels, std::vector<CardModelsList> extraDealerModels, MoveList undoHistory,
+                   CardModelsList dealerModels, std::vector<CardModelsList> extraDealerModels, History undoHistory,
                    float time, int32_t score, int32_t moves, Common::SuitCountMode suitCountMode, bool unrestrictedUndo,
                    bool unrestrictedDeal, Common::DealType dealType, Klondike::DailyDeal dailyDeal)
         : _foundationModels(std::move(foundationModels)), _tableauModels(std::move(tableauModels)),
@@ -57,7 +60,7 @@ class GameCardsState
     bool UnrestrictedUndo() const { return _unrestrictedUndo; }
     bool UnrestrictedDeal() const { return _unrestrictedDeal; }
     // Most recent move first.
-    const MoveList& UndoHistory() const { return _undoHistory; }
+    const History& UndoHistory() const { return _undoHistory; }
     float Time() const { return _time; }
     int32_t Score() const { return _score; }
     int32_t Moves() const { return _moves; }
@@ -73,7 +76,7 @@ class GameCardsState
     Common::SuitCountMode _suitCountMode = Common::SuitCountMode::OneSuit;
     bool _unrestrictedUndo = true;
     bool _unrestrictedDeal = true;
-    MoveList _undoHistory;
+    History _undoHistory;
     float _time = 0;
     int32_t _score = 0;
     int32_t _moves = 0;

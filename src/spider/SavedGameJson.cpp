@@ -194,12 +194,11 @@ std::string FloatToJsonNumber(float value)
     return text;
 }
 
-std::string WriteGameCardsStateJson(const GameCardsState& state)
+namespace {
+
+// Everything before the undo history's first move: `{...,"_undoHistory":[`.
+void WriteHead(TextWriter& w, const GameCardsState& state)
 {
-    std::string out;
-    // About 60 bytes a card and 300 a move: one allocation for the usual record.
-    out.reserve(8192 + state.UndoHistory().size() * 320);
-    TextWriter w(out);
     w.BeginObject();
     w.Key("_foundationModels");
     WriteLists(w, state.FoundationModels());
@@ -213,13 +212,19 @@ std::string WriteGameCardsStateJson(const GameCardsState& state)
     w.Key("_unrestrictedUndo").Bool(state.UnrestrictedUndo());
     w.Key("_unrestrictedDeal").Bool(state.UnrestrictedDeal());
     w.Key("_undoHistory").BeginArray();
-    for (const std::shared_ptr<Move>& move : state.UndoHistory())
-    {
-        if (move)
-            WriteMove(w, *move);
-        else
-            w.Null();
-    }
+}
+
+void WriteHistoryEntry(TextWriter& w, const std::shared_ptr<Move>& move)
+{
+    if (move)
+        WriteMove(w, *move);
+    else
+        w.Null();
+}
+
+// Everything after the undo history's last move: `],"_time":...}`.
+void WriteTail(TextWriter& w, const GameCardsState& state)
+{
     w.EndArray();
     w.Key("_time").Float(state.Time());
     w.Key("_score").Int(state.Score());
@@ -234,7 +239,68 @@ std::string WriteGameCardsStateJson(const GameCardsState& state)
     w.Key("_monthDaysCount").Int(daily.MonthDaysCount());
     w.EndObject();
     w.EndObject();
+}
+
+} // namespace
+
+std::string WriteGameCardsStateJson(const GameCardsState& state)
+{
+    std::string out;
+    // About 60 bytes a card and 300 a move: one allocation for the usual record.
+    out.reserve(8192 + state.UndoHistory().size() * 320);
+    TextWriter w(out);
+    WriteHead(w, state);
+    for (const std::shared_ptr<Move>& move : state.UndoHistory())
+        WriteHistoryEntry(w, move);
+    WriteTail(w, state);
     return out;
+}
+
+const Host::StackedText& SavedGameTextWriter::Write(const GameCardsState& state)
+{
+    const Common::MoveStack& history = state.UndoHistory();
+    // The moves still on the stack since the last text keep theirs. The top move is always written again:
+    // it is the one a move still in progress (a redo, a row being dealt) may yet change.
+    std::vector<std::pair<const std::shared_ptr<Move>*, uint64_t>> fresh; // top first, with their serials
+    size_t shared = 0;
+    for (auto it = history.begin(); it != history.end(); ++it)
+    {
+        const size_t depth = it.Depth();
+        if (depth < history.size() && depth <= _entrySerials.size() && _entrySerials[depth - 1] == it.Serial())
+        {
+            shared = depth;
+            break;
+        }
+        fresh.emplace_back(&*it, it.Serial());
+    }
+    _text.PopTo(shared);
+    _entrySerials.resize(shared);
+
+    std::string piece;
+    for (auto entry = fresh.rbegin(); entry != fresh.rend(); ++entry)
+    {
+        piece.clear();
+        TextWriter w(piece);
+        WriteHistoryEntry(w, *entry->first);
+        if (_text.Depth() > 0)
+            piece.push_back(','); // the move below follows it in the text
+        _text.Push(piece, Host::StackedText::NewSerial());
+        _entrySerials.push_back(entry->second);
+    }
+
+    piece.clear();
+    {
+        TextWriter w(piece);
+        WriteHead(w, state);
+    }
+    _text.SetHead(piece);
+    piece.clear();
+    {
+        TextWriter w(piece);
+        WriteTail(w, state);
+    }
+    _text.SetTail(piece);
+    return _text;
 }
 
 } // namespace Tindra::Spider

@@ -6,6 +6,7 @@
 // Writing never fails. Reading checks the form only: every key present with the right JSON type, integers
 // within 32 bits, enumeration values that exist. Whether the record fits the table (card ids, suits, pile
 // references) is SavedGameValidation's question.
+#include "host/StackedText.h"
 #include "spider/GameCardsState.h"
 
 #include <optional>
@@ -17,6 +18,20 @@ namespace Tindra::Spider {
 // Compact JSON (no whitespace). The time is written so that it reads back to the same 32-bit float; a time
 // that is not a finite number (never produced by the timer) is written as 0.
 std::string WriteGameCardsStateJson(const GameCardsState& state);
+
+// The same text, kept between saves of one game: the piles and counters are written each time, and of the
+// undo history only the moves pushed since the previous text (and the top move, which may still change).
+// The text reads exactly as WriteGameCardsStateJson's for the same record; what it costs grows with what
+// changed, not with the history's length.
+class SavedGameTextWriter
+{
+public:
+    const Host::StackedText& Write(const GameCardsState& state);
+
+private:
+    Host::StackedText _text;            // one segment per move on the undo stack, bottom first
+    std::vector<uint64_t> _entrySerials; // the undo stack entry each segment was written from
+};
 
 struct GameCardsStateReading
 {

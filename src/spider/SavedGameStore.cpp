@@ -80,7 +80,7 @@ std::optional<std::vector<int32_t>> SavedGameStore::StoredDealOrder()
 
 void SavedGameStore::Write(const GameCardsState& state, bool forTest)
 {
-    const std::string text = WriteGameCardsStateJson(state);
+    const Host::StackedText& text = _writers[forTest ? 1 : 0].Write(state);
     if (forTest)
         Common::GameSettings::SetTestGameCardsState(text);
     else

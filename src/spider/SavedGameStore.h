@@ -8,6 +8,7 @@
 // stored deal order, a move naming a pile the table does not have). A refused text is moved aside: it is
 // copied to "<key>.corrupt-<UTC time>.json" in the data folder, the key is deleted, and the fault is
 // logged; the table then waits for a deal. Main thread only.
+#include "spider/SavedGameJson.h"
 #include "spider/SavedGameValidation.h"
 #include "spider/SpiderServices.h"
 
@@ -53,6 +54,7 @@ private:
     void MoveAside(bool testSlot, const std::string& text, const std::string& fault);
 
     SavedGameTable _shape; // the pile counts; the deal order is taken from the source at each read
+    SavedGameTextWriter _writers[2]; // the game's slot, the test slot
     DealOrderSource _dealOrder;
     std::filesystem::path _lastMovedAside;
 };

@@ -27,10 +27,13 @@ public:
             return "its suit mode or deal kind is no value of its kind";
         if (auto fault = CheckPiles(); !fault.empty())
             return fault;
-        const GameCardsState::MoveList& history = _state.UndoHistory();
-        for (size_t i = 0; i < history.size(); ++i)
-            if (auto fault = CheckMove(history[i].get()); !fault.empty())
+        size_t i = 0;
+        for (const std::shared_ptr<Common::Move>& move : _state.UndoHistory())
+        {
+            if (auto fault = CheckMove(move.get()); !fault.empty())
                 return "move " + std::to_string(i) + " of the undo history " + fault;
+            ++i;
+        }
         if (!std::isfinite(_state.Time()) || _state.Time() < 0)
             return "its time is not a duration";
         if (_state.Moves() < 0)

@@ -40,7 +40,7 @@ GameCardsState SpiderCardEngine::CaptureState() const
     Klondike::DailyDeal dailyDeal = _dailyDeal.value_or(Klondike::DailyDeal{});
     return GameCardsState(ModelsOf(FoundationCells()), ModelsOf(TableauCells()),
                           CardModelsList(CardEngine::Dealer().GetCardModelsList()), ModelsOf(_extraDealerDecks),
-                          GetMover().GetUndoHistory(), Timer().ElapsedTime(), ScoreSystem().Score(),
+                          GetMover().History().UndoStack(), Timer().ElapsedTime(), ScoreSystem().Score(),
                           MovesCount().Moves(), _suitCountMode, _unrestrictedUndo, _unrestrictedDeal, CurrentDealType(),
                           std::move(dailyDeal));
 }

@@ -1,8 +1,10 @@
 #include "HostFixture.h"
 
 #include "host/Node.h"
+#include "host/ITouchInput.h"
 #include "host/Scene.h"
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -52,6 +54,19 @@ TEST_P(SceneQueryOrderTest, BestFirst)
     EXPECT_EQ(names, c.expected);
     ASSERT_NE(Scene::QueryTopmost({0.1f, -0.2f}), nullptr);
     EXPECT_EQ(Scene::QueryTopmost({0.1f, -0.2f})->GetNode().Name(), c.expected.front());
+
+    // The touch input takes the first with a receiver: with the best one left without, the next answers.
+    struct Receiver final : ITouchInput
+    {
+        void OnTouchDown(Vec3) override {}
+        void OnTouchDrag(Vec3, Vec3, std::function<void()>) override {}
+        void OnTouchUp(Vec3) override {}
+    } receiver;
+    for (const std::unique_ptr<Node>& node : nodes)
+        node->GetCollider()->Receiver = node->Name() == c.expected.front() ? nullptr : &receiver;
+    ASSERT_NE(Scene::QueryTopmostReceiver({0.1f, -0.2f}), nullptr);
+    EXPECT_EQ(Scene::QueryTopmostReceiver({0.1f, -0.2f})->GetNode().Name(), c.expected[1]);
+    EXPECT_EQ(Scene::QueryTopmostReceiver({50.f, 50.f}), nullptr) << "nothing there";
 }
 
 INSTANTIATE_TEST_SUITE_P(
