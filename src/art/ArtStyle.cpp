@@ -1,4 +1,5 @@
 #include "art/ArtStyle.h"
+#include "host/Hex.h"
 
 #include "host/Log.h"
 
@@ -15,17 +16,6 @@ using Host::Log;
 using nlohmann::json;
 
 namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Reads one field when present and well typed; a wrong type keeps the default and is reported.
 class Reader
@@ -230,7 +220,7 @@ bool ParseHexColor(const std::string& text, Rgba& out)
         return false;
     float v[4] = {0, 0, 0, 1};
     for (size_t i = 0; i * 2 + 1 < text.size(); ++i) {
-        const int hi = HexDigit(text[1 + i * 2]), lo = HexDigit(text[2 + i * 2]);
+        const int hi = Host::HexDigitValue(text[1 + i * 2]), lo = Host::HexDigitValue(text[2 + i * 2]);
         if (hi < 0 || lo < 0)
             return false;
         v[i] = float(hi * 16 + lo) / 255.f;

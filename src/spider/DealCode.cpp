@@ -1,4 +1,5 @@
 #include "spider/DealCode.h"
+#include "host/Hex.h"
 
 #include "common/model/CardIndex.h"
 #include "common/model/Shuffler.h"
@@ -19,17 +20,6 @@ std::string_view Trim(std::string_view text)
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
         text.remove_suffix(1);
     return text;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -59,7 +49,7 @@ DealCodeParse ParseDealCode(std::string_view text)
         return refuse("the suit count must be 1, 2 or 4");
     uint32_t seed = 0;
     for (char c : code.substr(2)) {
-        const int digit = HexValue(c);
+        const int digit = Host::HexDigitValue(c);
         if (digit < 0)
             return refuse("the seed must be hex digits 0-9 and A-F");
         seed = seed * 16 + uint32_t(digit);

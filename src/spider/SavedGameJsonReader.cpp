@@ -7,6 +7,7 @@
 // reading itself. The cursor accepts exactly RFC 8259 JSON (whitespace, escapes, surrogate pairs, UTF-8,
 // number grammar); keys may come in any order, unknown keys are skipped, a known key twice is refused.
 #include "spider/SavedGameJson.h"
+#include "host/Hex.h"
 
 #include <charconv>
 #include <cmath>
@@ -288,17 +289,6 @@ private:
         return true;
     }
 
-    static int HexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     bool Hex4(uint32_t& out)
     {
         if (_end - _at < 4)
@@ -306,7 +296,7 @@ private:
         out = 0;
         for (int i = 0; i < 4; ++i)
         {
-            const int digit = HexValue(*_at++);
+            const int digit = Host::HexDigitValue(*_at++);
             if (digit < 0)
                 return Syntax("a bad \\u escape");
             out = out * 16 + uint32_t(digit);
