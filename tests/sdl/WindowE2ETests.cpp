@@ -816,12 +816,22 @@ ScreenPoint CentreOfShown(const Json& control)
     return {control["centre"][0].get<double>(), control["centre"][1].get<double>()};
 }
 
-TEST_F(WindowGame, TheDailyDealsLetThePlayerPickADayAndPlayIt)
+TEST_F(WindowGame, FromThePauseMenuTheDailyDealsLetThePlayerPickADayAndPlayIt)
 {
     const std::string calendar = "DailyDealWindow/Panel/CalendarPlace/Calendar/";
     // March 2024 starts on a Friday: with the week from Sunday the 3rd is the eighth cell.
     const std::string third = calendar + "Viewport/Slide/GridA/Cell7";
-    ASSERT_TRUE(LaunchAndWaitForTheTable({"--today", "2024-03-05", "--open", "DailyDealWindow"}));
+    // The way a player goes: the HUD's play button, then the pause menu's daily deals.
+    std::optional<Json> dealt = LaunchAndWaitForTheTable({"--today", "2024-03-05"});
+    ASSERT_TRUE(dealt);
+    const std::optional<ScreenPoint> play = ControlCentre(*dealt, "HudWindow/BottomPanel/Buttons/Play");
+    ASSERT_TRUE(play) << (*dealt)["window"]["ui"].dump();
+    Click(*play);
+    const std::string dailyDeals = "PauseWindow/Panel/Buttons/DailyDeals";
+    std::optional<Json> paused = WaitForDump([&](const Json& d) { return ShownControl(d, dailyDeals) != nullptr; },
+                                             ActionTimeout, "the pause menu");
+    ASSERT_TRUE(paused);
+    Click(CentreOfShown(*ShownControl(*paused, dailyDeals)));
     std::optional<Json> shown = WaitForDump([&](const Json& d) { return ShownControl(d, third) != nullptr; },
                                             ActionTimeout, "the daily deal window with March 2024");
     ASSERT_TRUE(shown);
