@@ -369,6 +369,12 @@ void SdlBackend::Render()
     }
 }
 
+void SdlBackend::PrepaintPicture(const std::string& pictureId, float widthUnits, float heightUnits, float pixelsPerUnit)
+{
+    const auto [w, h] = SceneRenderer::PicturePixels(widthUnits, heightUnits, 1.f, 1.f, pixelsPerUnit);
+    _scene->Prepaint(pictureId, w, h);
+}
+
 void SdlBackend::ToggleFullScreen()
 {
     const bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
