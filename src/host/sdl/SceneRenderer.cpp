@@ -272,7 +272,6 @@ void SceneRenderer::Prepaint(const std::string& id, int w, int h)
     const std::string key = id + "@" + std::to_string(w) + "x" + std::to_string(h);
     if (_textures.contains(key) || _prepainting.contains(key))
         return;
-    // Started once a frame is on screen, so that the first frame does not share the processor.
     _prepaintQueue.push_back({key, id, w, h});
 }
 
@@ -670,19 +669,26 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
     auto match = [&](Layer& layer) {
         if (!layer.valid || !sameSurface)
             return layer.valid = false;
+        // Every kept operation is looked at, so that all that changed are left out of the next target.
+        bool same = true;
         size_t last = 0;
         bool first = true;
         for (const DrawOp& kept : layer.ops) {
             auto it = current.find(KeyOf(kept.source, kept.part));
-            if (it == current.end() || !_ops[it->second].SameDrawing(kept) || (!first && it->second <= last)) {
-                if (it != current.end())
-                    _lastChange[keys[it->second]] = now; // it moved in the order
-                return layer.valid = false;
+            if (it == current.end()) {
+                same = false;
+                continue;
             }
-            held[it->second] = 1;
-            last = it->second, first = false;
+            const size_t i = it->second;
+            if (!_ops[i].SameDrawing(kept) || (!first && i <= last)) {
+                _lastChange[keys[i]] = now; // drawn differently, or moved in the order
+                same = false;
+                continue;
+            }
+            held[i] = 1;
+            last = i, first = false;
         }
-        return true;
+        return layer.valid = same;
     };
     if (!match(_table)) {
         _ui.valid = false;
@@ -715,12 +721,22 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
     constexpr uint64_t SettledFrames = 8;
     ++_framesSinceRebuild;
     bool absorb = false;
-    if (_table.valid && _ui.valid && _framesSinceRebuild >= SettledFrames)
-        for (size_t i : loose)
-            if (now - _lastChange[keys[i]] >= SettledFrames) {
-                absorb = true;
-                break;
-            }
+    if (_table.valid && _ui.valid && _framesSinceRebuild >= SettledFrames) {
+        size_t settled = 0;
+        // Only worth it for one that would be held: one lying over something that moves stays out.
+        std::vector<size_t> moving;
+        for (size_t i : loose) {
+            bool stays = _lastChange[keys[i]] == now;
+            for (size_t j = 0; !stays && j < moving.size(); ++j)
+                stays = _ops[moving[j]].Overlaps(_ops[i]);
+            if (stays)
+                moving.push_back(i);
+            else if (now - _lastChange[keys[i]] >= SettledFrames)
+                ++settled;
+        }
+        // A rebuild costs about a whole frame: worth it when it takes in a good share of what is drawn.
+        absorb = settled > 0 && (settled >= 8 || settled * 4 >= loose.size());
+    }
     bool rebuildTable = !_table.valid || absorb;
     bool rebuildUi = rebuildTable || !_ui.valid;
     _stats.tableRebuilt = rebuildTable;
@@ -797,7 +813,6 @@ bool SceneRenderer::Draw(const WindowMetrics& metrics)
         _stats.drawnDirect = _ops.size();
     }
     Trim();
-    StartPrepaints();
     return complete;
 }
 

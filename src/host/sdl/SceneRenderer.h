@@ -48,6 +48,9 @@ class SceneRenderer
     // uploads it. Only pictures whose painting needs no fonts (the table backgrounds) are painted off the
     // main thread; others are left to the frame that shows them.
     void Prepaint(const std::string& id, int widthPixels, int heightPixels);
+    // Starts the workers for the pictures asked for so far: called once a frame is on screen, so that
+    // the first frame does not share the processor with them.
+    void StartPrepaints();
 
     // Drops every texture (the renderer lost them, or the art changed).
     void ClearCache();
@@ -134,7 +137,6 @@ class SceneRenderer
     SDL_Texture* Upload(const Pixels& pixels, int w, int h, uint64_t& serial);
     const Entry* Keep(const std::string& id, const std::string& key, const Pixels& pixels, int w, int h);
     void Trim();
-    void StartPrepaints();
     bool BuildTableOps(const WindowMetrics& metrics);
     bool BuildUiOps();
     void AddQuad(const void* source, int part, bool ui, const Entry& texture, const SDL_FPoint (&corners)[4],

@@ -362,6 +362,7 @@ void SdlBackend::Render()
         return;
     DrawFrame();
     SDL_RenderPresent(_renderer);
+    _scene->StartPrepaints();
     if (!_presented) {
         _presented = true;
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - _options.startedAt).count();
