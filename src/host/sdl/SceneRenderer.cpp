@@ -155,7 +155,7 @@ void SceneRenderer::DropTargets()
             SDL_DestroyTexture(layer->target);
         layer->target = nullptr;
         layer->ops.clear();
-        layer->valid = false;
+        layer->valid = layer->built = false;
     }
     _targetW = _targetH = 0;
 }
@@ -345,6 +345,7 @@ void SceneRenderer::AddQuad(const void* source, int part, bool ui, const Entry& 
     // An unturned quad whose size matches the texture is snapped to whole pixels: one texel per pixel
     // keeps the painted edges exactly as sharp as they were painted.
     const int texW = texture.width, texH = texture.height;
+    bool snapped = false;
     const bool axisAligned = std::fabs(q[0].y - q[1].y) < 0.01f && std::fabs(q[0].x - q[3].x) < 0.01f;
     const float w = q[1].x - q[0].x, h = q[3].y - q[0].y;
     if (exactSize && axisAligned && std::fabs(std::fabs(w) - float(texW)) < 1.f &&
@@ -352,8 +353,10 @@ void SceneRenderer::AddQuad(const void* source, int part, bool ui, const Entry& 
         const float x0 = std::round(q[0].x), y0 = std::round(q[0].y);
         q[0] = {x0, y0}, q[1] = {x0 + float(texW), y0}, q[2] = {x0 + float(texW), y0 + float(texH)},
         q[3] = {x0, y0 + float(texH)};
+        snapped = true;
     }
     DrawOp& op = _ops.emplace_back();
+    op.exact = snapped;
     op.type = DrawOp::Type::Quad;
     op.ui = ui;
     op.source = source;
@@ -534,6 +537,7 @@ bool SceneRenderer::BuildUiOps()
                 // A picture the art does not paint (yet) still shows its area, so a layout is never invisible.
                 DrawOp& op = _ops.emplace_back();
                 op.type = DrawOp::Type::Fill;
+                op.exact = true;
                 op.ui = true;
                 op.source = &UiSource;
                 op.part = int(index);
@@ -573,10 +577,17 @@ bool SceneRenderer::BuildUiOps()
     return complete;
 }
 
-void SceneRenderer::Execute(const DrawOp& op)
+void SceneRenderer::Execute(const DrawOp& op, const SDL_Rect* region)
 {
-    if (op.clipped)
-        SDL_RenderSetClipRect(_renderer, &op.clip);
+    SDL_Rect both{};
+    const SDL_Rect* clip = region;
+    if (op.clipped) {
+        if (region && !SDL_IntersectRect(&op.clip, region, &both))
+            return;
+        clip = region ? &both : &op.clip;
+    }
+    if (clip)
+        SDL_RenderSetClipRect(_renderer, clip);
     switch (op.type) {
     case DrawOp::Type::Quad:
         SDL_SetTextureBlendMode(op.texture, op.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -591,7 +602,7 @@ void SceneRenderer::Execute(const DrawOp& op)
         SDL_RenderFillRectF(_renderer, &op.fill);
         break;
     }
-    if (op.clipped)
+    if (clip)
         SDL_RenderSetClipRect(_renderer, nullptr);
 }
 
@@ -639,7 +650,104 @@ void SceneRenderer::Rebuild(Layer& layer, const std::vector<size_t>& indices, SD
         Execute(_ops[i]);
         layer.ops.push_back(_ops[i]);
     }
+    layer.valid = layer.built = true;
+    SDL_SetRenderTarget(_renderer, nullptr);
+}
+
+bool SceneRenderer::ChangedRegion(const Layer& layer, const std::vector<size_t>& indices, SDL_Rect& region) const
+{
+    float x0 = float(region.x), y0 = float(region.y), x1 = x0 + float(region.w), y1 = y0 + float(region.h);
+    bool any = region.w > 0 && region.h > 0;
+    auto add = [&](const DrawOp& op) {
+        if (!any)
+            x0 = op.x0, y0 = op.y0, x1 = op.x1, y1 = op.y1, any = true;
+        x0 = std::min(x0, op.x0), y0 = std::min(y0, op.y0), x1 = std::max(x1, op.x1), y1 = std::max(y1, op.y1);
+    };
+    // What it holds that stays the same, in the same order, changes no pixel; everything else does,
+    // where it was and where it will be.
+    std::unordered_map<uint64_t, size_t> kept;
+    kept.reserve(layer.ops.size());
+    for (size_t k = 0; k < layer.ops.size(); ++k)
+        kept.emplace(KeyOf(layer.ops[k].source, layer.ops[k].part), k);
+    std::vector<char> stays(layer.ops.size(), 0);
+    size_t last = 0;
+    bool first = true;
+    for (size_t i : indices) {
+        const DrawOp& op = _ops[i];
+        auto it = kept.find(KeyOf(op.source, op.part));
+        if (it != kept.end() && layer.ops[it->second].SameDrawing(op) && (first || it->second > last)) {
+            stays[it->second] = 1;
+            last = it->second, first = false;
+        } else {
+            add(op);
+        }
+    }
+    for (size_t k = 0; k < layer.ops.size(); ++k)
+        if (!stays[k])
+            add(layer.ops[k]);
+    if (!any) {
+        region = {};
+        return true;
+    }
+    // A scaled or turned picture is not drawn the same when a clip rectangle cuts it: such a one that
+    // reaches into the region is redrawn whole.
+    const float w = float(_targetW), h = float(_targetH);
+    for (int pass = 0; pass < 8; ++pass) {
+        region.x = std::max(0, int(std::floor(x0)) - 1);
+        region.y = std::max(0, int(std::floor(y0)) - 1);
+        region.w = std::min(_targetW, int(std::ceil(x1)) + 1) - region.x;
+        region.h = std::min(_targetH, int(std::ceil(y1)) + 1) - region.y;
+        if (region.w <= 0 || region.h <= 0) {
+            region = {};
+            return true;
+        }
+        if (float(region.w) * float(region.h) > 0.6f * w * h)
+            return false;
+        const float rx0 = float(region.x), ry0 = float(region.y);
+        const float rx1 = rx0 + float(region.w), ry1 = ry0 + float(region.h);
+        bool grew = false;
+        for (size_t i : indices) {
+            const DrawOp& op = _ops[i];
+            if (op.exact || !(op.x0 < rx1 && rx0 < op.x1 && op.y0 < ry1 && ry0 < op.y1))
+                continue;
+            const bool inside = std::max(op.x0, 0.f) >= rx0 && std::min(op.x1, w) <= rx1 &&
+                                std::max(op.y0, 0.f) >= ry0 && std::min(op.y1, h) <= ry1;
+            if (!inside)
+                add(op), grew = true;
+        }
+        if (!grew)
+            return true;
+    }
+    return false;
+}
+
+void SceneRenderer::Patch(Layer& layer, const std::vector<size_t>& indices, const SDL_Rect& region, SDL_Texture* below,
+                          SDL_Color background)
+{
+    layer.ops.clear();
+    for (size_t i : indices)
+        layer.ops.push_back(_ops[i]);
     layer.valid = true;
+    if (region.w <= 0 || region.h <= 0)
+        return;
+    SDL_SetRenderTarget(_renderer, layer.target);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_RenderSetClipRect(_renderer, &region);
+    if (below) {
+        SDL_RenderCopy(_renderer, below, &region, &region);
+    } else {
+        SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, 255);
+        SDL_RenderFillRect(_renderer, &region);
+    }
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    const float rx0 = float(region.x), ry0 = float(region.y);
+    const float rx1 = rx0 + float(region.w), ry1 = ry0 + float(region.h);
+    for (size_t i : indices) {
+        const DrawOp& op = _ops[i];
+        if (op.x0 < rx1 && rx0 < op.x1 && op.y0 < ry1 && ry0 < op.y1)
+            Execute(op, &region);
+    }
     SDL_SetRenderTarget(_renderer, nullptr);
 }
 
@@ -762,13 +870,26 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
                 moving.push_back(i);
             held[i] = hold;
         }
-        if (rebuildTable)
-            Rebuild(_table, tableOps, nullptr, background);
-        if (!uiOps.empty()) {
-            Rebuild(_ui, uiOps, _table.target, background);
-        } else {
+        // Only the region that changes is redrawn, when that is a small part of the picture.
+        const bool sameTargets = sameSurface && _table.built;
+        bool tableWhole = false;
+        SDL_Rect region{};
+        if (rebuildTable) {
+            if (sameTargets && ChangedRegion(_table, tableOps, region)) {
+                Patch(_table, tableOps, region, nullptr, background);
+            } else {
+                Rebuild(_table, tableOps, nullptr, background);
+                tableWhole = true;
+            }
+        }
+        if (uiOps.empty()) {
             _ui.ops.clear(); // the table's picture is the whole cached picture
             _ui.valid = true;
+            _ui.built = false;
+        } else if (!tableWhole && sameTargets && _ui.built && ChangedRegion(_ui, uiOps, region)) {
+            Patch(_ui, uiOps, region, _table.target, background);
+        } else {
+            Rebuild(_ui, uiOps, _table.target, background);
         }
         _targetBackground = background;
         _framesSinceRebuild = 0;

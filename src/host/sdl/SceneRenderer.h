@@ -101,6 +101,7 @@ class SceneRenderer
         bool ui = false;
         bool opaque = false; // an opaque texture drawn at full opacity: copied, not blended
         bool clipped = false;
+        bool exact = false;           // drawn texel for pixel (or a plain fill): a clip rectangle cuts it cleanly
         const void* source = nullptr; // the component or UI command it comes from
         int part = 0;                 // a text's line, a UI command's index
         SDL_Texture* texture = nullptr;
@@ -121,7 +122,8 @@ class SceneRenderer
     {
         SDL_Texture* target = nullptr;
         std::vector<DrawOp> ops; // what the target holds, in drawing order
-        bool valid = false;
+        bool valid = false;      // ops are this frame's
+        bool built = false;      // the target's pixels are those of ops
     };
 
     const Entry* Picture(const std::string& id, int w, int h, float pixelsPerUnit, bool sliced, bool& standIn);
@@ -141,11 +143,16 @@ class SceneRenderer
     bool BuildUiOps();
     void AddQuad(const void* source, int part, bool ui, const Entry& texture, const SDL_FPoint (&corners)[4],
                  SDL_Color colour, bool flipX, bool exactSize, const SDL_Rect* clip);
-    void Execute(const DrawOp& op);
+    void Execute(const DrawOp& op, const SDL_Rect* region = nullptr);
     void DrawCached(int width, int height, SDL_Color background);
     bool MakeTargets(int width, int height);
     void DropTargets();
     void Rebuild(Layer& layer, const std::vector<size_t>& indices, SDL_Texture* below, SDL_Color background);
+    // Where a layer's picture changes if it is to hold `indices` instead: false when it is better
+    // redrawn whole; an empty region when nothing changes. `region` may come in with a start.
+    bool ChangedRegion(const Layer& layer, const std::vector<size_t>& indices, SDL_Rect& region) const;
+    void Patch(Layer& layer, const std::vector<size_t>& indices, const SDL_Rect& region, SDL_Texture* below,
+               SDL_Color background);
 
     SDL_Renderer* _renderer;
     CardArt& _art;
