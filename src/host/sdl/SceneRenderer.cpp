@@ -772,7 +772,9 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
     }
 
     // Which of this frame's operations each target already holds: the same drawing, in the same order.
-    const bool sameSurface = MakeTargets(width, height) && SameColour(background, _targetBackground);
+    if (_table.target && (_targetW != width || _targetH != height))
+        DropTargets(); // made again when something is to be kept
+    const bool sameSurface = _table.target && SameColour(background, _targetBackground);
     std::vector<char> held(n, 0);
     auto match = [&](Layer& layer) {
         if (!layer.valid || !sameSurface)
@@ -874,6 +876,24 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
         const bool sameTargets = sameSurface && _table.built;
         bool tableWhole = false;
         SDL_Rect region{};
+        if (tableOps.empty() && uiOps.empty()) {
+            // Nothing to keep (the first frame, a new layout): no target is drawn or copied.
+            for (Layer* layer : {&_table, &_ui}) {
+                layer->ops.clear();
+                layer->valid = true;
+                layer->built = false;
+            }
+            rebuildTable = false;
+            uiOps.clear();
+        } else if (!MakeTargets(width, height)) {
+            // No render targets after all: this and every later frame are drawn whole.
+            for (size_t i = 0; i < n; ++i)
+                moving.push_back(i);
+            std::sort(moving.begin(), moving.end());
+            moving.erase(std::unique(moving.begin(), moving.end()), moving.end());
+            rebuildTable = false;
+            uiOps.clear();
+        }
         if (rebuildTable) {
             if (sameTargets && ChangedRegion(_table, tableOps, region)) {
                 Patch(_table, tableOps, region, nullptr, background);
@@ -882,7 +902,9 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
                 tableWhole = true;
             }
         }
-        if (uiOps.empty()) {
+        if (!_table.built) {
+            // nothing cached
+        } else if (uiOps.empty()) {
             _ui.ops.clear(); // the table's picture is the whole cached picture
             _ui.valid = true;
             _ui.built = false;
@@ -897,7 +919,12 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
     }
 
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(_renderer, _ui.ops.empty() ? _table.target : _ui.target, nullptr, nullptr);
+    if (_table.built) {
+        SDL_RenderCopy(_renderer, _ui.ops.empty() ? _table.target : _ui.target, nullptr, nullptr);
+    } else {
+        SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, 255);
+        SDL_RenderClear(_renderer);
+    }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     for (size_t i : loose)
         Execute(_ops[i]);
