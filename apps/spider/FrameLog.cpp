@@ -15,7 +15,11 @@ namespace Tindra::Spider {
 void FrameLog::Record(double frameSeconds)
 {
     const char* tag = "other";
-    if (IsDealing())
+    if (!_tableShown && _app.Game()) {
+        // The frame that built the game scene drew the table for the first time.
+        _tableShown = true;
+        tag = "table";
+    } else if (IsDealing())
         tag = "deal";
     else if (Common::Card::IsDragNow && (Host::Input::MouseButton() || Host::Input::TouchCount() > 0))
         tag = "drag";

@@ -1,8 +1,8 @@
 #pragma once
 // --frame-log FILE: how long each frame took to step and draw, tagged with what the table was doing
-// ("deal": a game's deal or a row from the stock; "drag"; "other"), written at exit as one
-// "tag milliseconds" line per frame. Measurements only (scripts/measure-window reads it); frames are
-// kept in memory so that the log costs no I/O while playing.
+// ("table": the first frame of the table; "deal": a game's deal or a row from the stock; "drag"; "other"), written at
+// exit as one "tag milliseconds" line per frame. Measurements only (scripts/measure-window reads it); frames are kept
+// in memory so that the log costs no I/O while playing.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +31,7 @@ class FrameLog
     const SpiderApp& _app;
     std::vector<Frame> _frames;
     int _stockAtRest = 0;
+    bool _tableShown = false;
 };
 
 } // namespace Tindra::Spider

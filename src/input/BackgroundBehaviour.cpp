@@ -37,13 +37,16 @@ BackgroundBehaviour::~BackgroundBehaviour()
 void BackgroundBehaviour::HandleChangeOrientation()
 {
     const Host::Camera& camera = Host::Camera::Main();
-    const float s = camera.OrthographicSize;
-    const float w = float(Host::Screen::Width());
-    const float h = float(Host::Screen::Height());
-    const float width = h > 0 ? 2.f * s / h * w + CoverMargin : CoverMargin;
-    _spriteRenderer->Size = {width, 2.f * s + CoverMargin};
+    _spriteRenderer->Size = CoverSize(camera.OrthographicSize, Host::Screen::Width(), Host::Screen::Height());
     _node->SetPosition({camera.Position.x, camera.Position.y, 0});
     Host::Scene::MarkDirty();
+}
+
+Host::Vec2 BackgroundBehaviour::CoverSize(float orthographicSize, int widthPixels, int heightPixels)
+{
+    const float s = orthographicSize, w = float(widthPixels), h = float(heightPixels);
+    const float width = h > 0 ? 2.f * s / h * w + CoverMargin : CoverMargin;
+    return {width, 2.f * s + CoverMargin};
 }
 
 void BackgroundBehaviour::HandleChangeBackgroundType()

@@ -4,6 +4,7 @@
 // it registers itself for its whole life, resizes on ChangeOrientation and re-tiles on
 // ChangeBackgroundType. It draws on a sorting layer below everything else on the table. Main thread only.
 #include "events/IBackgroundHandledEvents.h"
+#include "host/Math.h"
 
 #include <memory>
 #include <string>
@@ -36,6 +37,8 @@ class BackgroundBehaviour final : public IBackgroundHandledEvents
     // Follows the camera and sets the drawn size to the view plus 0.1 units: width 2·s/h·w + 0.1,
     // height 2·s + 0.1 (s the orthographic half-height, w and h the screen's pixels).
     void HandleChangeOrientation() override;
+    // That drawn size for a half height and a screen.
+    static Host::Vec2 CoverSize(float orthographicSize, int widthPixels, int heightPixels);
     // Shows the tile at the index of GameSettings::Background (nothing when the tile list is empty).
     void HandleChangeBackgroundType() override;
 

@@ -48,21 +48,23 @@ void CameraFit::Update()
         Fit();
 }
 
-void CameraFit::Fit()
+float CameraFit::HalfHeightFor(const Design& design, float aspect)
 {
-    Host::Camera& camera = Host::Camera::Main();
-    const float aspect = camera.Aspect();
-    float halfHeight = _design.verticalSize;
-    switch (_design.mode) {
+    switch (design.mode) {
     case Mode::FixedHeight:
         break;
     case Mode::FixedWidth:
-        halfHeight = _design.horizontalSize / aspect;
-        break;
+        return design.horizontalSize / aspect;
     case Mode::Dynamic:
-        halfHeight = std::max(_design.verticalSize, _design.horizontalSize / aspect);
-        break;
+        return std::max(design.verticalSize, design.horizontalSize / aspect);
     }
+    return design.verticalSize;
+}
+
+void CameraFit::Fit()
+{
+    Host::Camera& camera = Host::Camera::Main();
+    const float halfHeight = HalfHeightFor(_design, camera.Aspect());
     camera.OrthographicSize = halfHeight;
 
     _previousDesign = _design;

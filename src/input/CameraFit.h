@@ -53,6 +53,9 @@ class CameraFit final : public ICameraFit, public Host::IFrameComponent, public 
 
     void Update() override;
 
+    // The orthographic half height a design gives at a screen's aspect (width over height).
+    static float HalfHeightFor(const Design& design, float aspect);
+
     const Design& GetDesign() const { return _design; }
     void SetDesign(const Design& design) { _design = design; } // takes effect at the next frame's check
 

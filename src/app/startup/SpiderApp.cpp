@@ -12,6 +12,10 @@
 #include "daily/store/DailyClock.h"
 #include "daily/store/DailyDealManager.h"
 #include "host/FrameLoop.h"
+#include "host/Screen.h"
+#include "input/BackgroundBehaviour.h"
+#include "input/CameraFit.h"
+#include "settings/GameSettings.h"
 #include "host/Localization.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"
@@ -49,6 +53,22 @@ std::filesystem::path MakeScratchFolder()
         ("spider-discard-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::create_directories(folder, ec);
     return folder;
+}
+
+// The table's background covers the whole screen and is the costliest picture of the first table frame:
+// asking for it now lets a backend that draws pictures paint it while the splash shows.
+void PrepaintTableBackground(const Common::TableLayoutDesign& table)
+{
+    Host::IBackend* backend = Host::FrameLoop::Backend();
+    const int w = Host::Screen::Width(), h = Host::Screen::Height();
+    const size_t index = size_t(Common::GameSettings::Background());
+    if (!backend || w <= 0 || h <= 0 || index >= table.background.tiles.size())
+        return;
+    const float halfHeight = Common::CameraFit::HalfHeightFor(table.camera, float(w) / float(h));
+    if (!(halfHeight > 0.f))
+        return;
+    const Host::Vec2 size = Common::BackgroundBehaviour::CoverSize(halfHeight, w, h);
+    backend->PrepaintPicture(table.background.tiles[index], size.x, size.y, float(h) / (2.f * halfHeight));
 }
 
 } // namespace
@@ -94,6 +114,8 @@ std::string SpiderApp::Launch()
 
     // A missing layout is the asset check's to report; an unusable one stops the game scene from loading.
     _gameDesign = GameScene::LoadDesign(_options.assetsFolder, &_gameDesignProblem);
+    if (_gameDesign)
+        PrepaintTableBackground(_gameDesign->table.table);
 
     Common::ServiceManager::Design services;
     if (auto profile = Common::LoadProjectProfile(_options.assetsFolder / "designer" / "profile.json"))

@@ -55,26 +55,26 @@ struct Projector
     }
 };
 
-// Two triangles over the quad (corners in order: top-left, top-right, bottom-right, bottom-left).
-void DrawQuad(SDL_Renderer* r, SDL_Texture* t, const SDL_FPoint (&p)[4], SDL_Color colour, bool flipX, int texW,
-              int texH)
+constexpr int QuadIndices[6] = {0, 1, 2, 0, 2, 3};
+
+// A tag for the UI layer's operations (their part is the command's index).
+const char UiSource = 0;
+
+uint64_t KeyOf(const void* source, int part)
 {
-    SDL_FPoint q[4] = {p[0], p[1], p[2], p[3]};
-    // An unturned quad whose size matches the texture is snapped to whole pixels: one texel per pixel
-    // keeps the painted edges exactly as sharp as they were painted.
-    const bool axisAligned = std::fabs(q[0].y - q[1].y) < 0.01f && std::fabs(q[0].x - q[3].x) < 0.01f;
-    const float w = q[1].x - q[0].x, h = q[3].y - q[0].y;
-    if (axisAligned && std::fabs(std::fabs(w) - float(texW)) < 1.f && std::fabs(std::fabs(h) - float(texH)) < 1.f &&
-        w > 0 && h > 0) {
-        const float x0 = std::round(q[0].x), y0 = std::round(q[0].y);
-        q[0] = {x0, y0}, q[1] = {x0 + float(texW), y0}, q[2] = {x0 + float(texW), y0 + float(texH)},
-        q[3] = {x0, y0 + float(texH)};
-    }
-    const float u0 = flipX ? 1.f : 0.f, u1 = flipX ? 0.f : 1.f;
-    const SDL_Vertex v[4] = {
-        {q[0], colour, {u0, 0}}, {q[1], colour, {u1, 0}}, {q[2], colour, {u1, 1}}, {q[3], colour, {u0, 1}}};
-    static const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(r, t, v, 4, indices, 6);
+    return (uint64_t(reinterpret_cast<uintptr_t>(source)) << 12) ^ uint64_t(uint32_t(part));
+}
+
+bool SameVertex(const SDL_Vertex& a, const SDL_Vertex& b)
+{
+    return a.position.x == b.position.x && a.position.y == b.position.y && a.color.r == b.color.r &&
+           a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a &&
+           a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
+}
+
+bool SameColour(SDL_Color a, SDL_Color b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
 std::vector<std::string> SplitLines(const std::string& text)
@@ -93,6 +93,28 @@ std::vector<std::string> SplitLines(const std::string& text)
 
 } // namespace
 
+bool SceneRenderer::DrawOp::SameDrawing(const DrawOp& o) const
+{
+    if (type != o.type || ui != o.ui || source != o.source || part != o.part || textureSerial != o.textureSerial ||
+        opaque != o.opaque || clipped != o.clipped || !SameColour(colour, o.colour))
+        return false;
+    if (clipped && (clip.x != o.clip.x || clip.y != o.clip.y || clip.w != o.clip.w || clip.h != o.clip.h))
+        return false;
+    switch (type) {
+    case Type::Quad:
+        for (int i = 0; i < 4; ++i)
+            if (!SameVertex(quad[i], o.quad[i]))
+                return false;
+        return true;
+    case Type::Mesh:
+        return vertices.size() == o.vertices.size() && indices == o.indices &&
+               std::equal(vertices.begin(), vertices.end(), o.vertices.begin(), SameVertex);
+    case Type::Fill:
+        return fill.x == o.fill.x && fill.y == o.fill.y && fill.w == o.fill.w && fill.h == o.fill.h;
+    }
+    return false;
+}
+
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, CardArt& art, FontCache& fonts)
     : _renderer(renderer), _art(art), _fonts(fonts)
 {
@@ -105,12 +127,37 @@ SceneRenderer::~SceneRenderer()
 
 void SceneRenderer::ClearCache()
 {
+    _prepainting.clear(); // waits for the workers
+    _prepaintQueue.clear();
     for (auto& [key, e] : _textures)
         if (e.texture)
             SDL_DestroyTexture(e.texture);
     _textures.clear();
     _keysById.clear();
     _bytes = 0;
+    // The targets may have lost their pixels with the textures (a device reset).
+    DropTargets();
+    _previous.clear();
+    _lastChange.clear();
+}
+
+void SceneRenderer::SetLayerCaching(bool on)
+{
+    _caching = on;
+    if (!on)
+        DropTargets();
+}
+
+void SceneRenderer::DropTargets()
+{
+    for (Layer* layer : {&_table, &_ui}) {
+        if (layer->target)
+            SDL_DestroyTexture(layer->target);
+        layer->target = nullptr;
+        layer->ops.clear();
+        layer->valid = layer->built = false;
+    }
+    _targetW = _targetH = 0;
 }
 
 std::pair<int, int> SceneRenderer::PicturePixels(float sizeX, float sizeY, float scaleX, float scaleY, float ppu)
@@ -124,21 +171,37 @@ std::pair<int, int> SceneRenderer::PicturePixels(float sizeX, float sizeY, float
     return {px(sizeX, scaleX), px(sizeY, scaleY)};
 }
 
-SDL_Texture* SceneRenderer::Upload(const std::vector<uint8_t>& rgba, int w, int h)
+SceneRenderer::Pixels SceneRenderer::ToPixels(const std::vector<uint8_t>& rgba, int w, int h)
 {
-    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    // In the renderer's own order of bytes: SDL's software blitters have fast paths only between
+    // pictures that share it.
+    Pixels p;
+    p.argb.resize(rgba.size());
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4, SDL_PIXELFORMAT_ARGB8888, p.argb.data(), w * 4);
+    p.opaque = true;
+    for (size_t i = 3; i < rgba.size() && p.opaque; i += 4)
+        p.opaque = rgba[i] == 255;
+    p.valid = true;
+    return p;
+}
+
+SDL_Texture* SceneRenderer::Upload(const Pixels& pixels, int w, int h, uint64_t& serial)
+{
+    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) {
         Log::Warning(std::string("render: cannot make a texture (") + SDL_GetError() + ")");
         return nullptr;
     }
-    SDL_UpdateTexture(t, nullptr, rgba.data(), w * 4);
+    SDL_UpdateTexture(t, nullptr, pixels.argb.data(), w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     _bytes += size_t(w) * size_t(h) * 4;
+    serial = _nextSerial++;
     return t;
 }
 
-SDL_Texture* SceneRenderer::Picture(const std::string& id, int w, int h, float ppu, bool sliced, bool& standIn)
+const SceneRenderer::Entry* SceneRenderer::Picture(const std::string& id, int w, int h, float ppu, bool sliced,
+                                                   bool& standIn)
 {
     // Sliced frames depend on the pixels per unit (their glow is in world units); others only on size.
     std::string key = id + "@" + std::to_string(w) + "x" + std::to_string(h);
@@ -146,7 +209,7 @@ SDL_Texture* SceneRenderer::Picture(const std::string& id, int w, int h, float p
         key.append("@").append(std::to_string(int(std::lround(ppu * 100)))); // UI scales lie below 1
     if (auto it = _textures.find(key); it != _textures.end()) {
         it->second.lastUsedFrame = _frame;
-        return it->second.texture;
+        return &it->second;
     }
     if (std::find(_unknownIds.begin(), _unknownIds.end(), id) != _unknownIds.end())
         return nullptr;
@@ -164,33 +227,74 @@ SDL_Texture* SceneRenderer::Picture(const std::string& id, int w, int h, float p
                     best = &e, bestScore = score;
             }
             standIn = true;
-            return best->texture;
+            return best;
         }
     }
 
     const auto start = std::chrono::steady_clock::now();
+    if (auto ahead = _prepainting.find(key); ahead != _prepainting.end()) {
+        const Pixels painted = ahead->second.get(); // started during an earlier scene: done, or nearly
+        _prepainting.erase(ahead);
+        if (painted.valid) {
+            const Entry* e = Keep(id, key, painted, w, h);
+            _paintedThisFrame += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            return e;
+        }
+    }
     std::optional<Art::Canvas> canvas = _art.Paint(id, w, h, ppu);
     if (!canvas) {
         _unknownIds.push_back(id);
         Log::Warning("render: no picture '" + id + "'; sprites showing it are not drawn");
         return nullptr;
     }
-    SDL_Texture* t = Upload(canvas->ToRgba8(), w, h);
+    const Entry* e = Keep(id, key, ToPixels(canvas->ToRgba8(), w, h), w, h);
     _paintedThisFrame += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!t)
-        return nullptr;
-    _textures[key] = Entry{t, w, h, _frame};
-    _keysById[id].push_back(key);
-    return t;
+    return e;
 }
 
-SDL_Texture* SceneRenderer::TextLine(const std::string& font, const std::string& text, int pointSize, int& w, int& h)
+const SceneRenderer::Entry* SceneRenderer::Keep(const std::string& id, const std::string& key, const Pixels& pixels,
+                                                int w, int h)
+{
+    uint64_t serial = 0;
+    SDL_Texture* t = Upload(pixels, w, h, serial);
+    if (!t)
+        return nullptr;
+    Entry& e = _textures[key] = Entry{t, w, h, _frame, serial, pixels.opaque};
+    _keysById[id].push_back(key);
+    return &e;
+}
+
+void SceneRenderer::Prepaint(const std::string& id, int w, int h)
+{
+    const std::optional<Art::ArtId> art = Art::ParseArtId(id);
+    if (!art || art->kind != Art::ArtKind::Table || w < 1 || h < 1 || w > 4096 || h > 4096)
+        return;
+    const std::string key = id + "@" + std::to_string(w) + "x" + std::to_string(h);
+    if (_textures.contains(key) || _prepainting.contains(key))
+        return;
+    _prepaintQueue.push_back({key, id, w, h});
+}
+
+void SceneRenderer::StartPrepaints()
+{
+    for (const Queued& q : _prepaintQueue) {
+        if (_textures.contains(q.key) || _prepainting.contains(q.key))
+            continue;
+        // The worker reads only the art set, which nothing changes while the renderer lives.
+        _prepainting.emplace(q.key, std::async(std::launch::async, [this, id = q.id, w = q.w, h = q.h] {
+                                 std::optional<Art::Canvas> canvas = _art.Paint(id, w, h, 1.f);
+                                 return canvas ? ToPixels(canvas->ToRgba8(), w, h) : Pixels{};
+                             }));
+    }
+    _prepaintQueue.clear();
+}
+
+const SceneRenderer::Entry* SceneRenderer::TextLine(const std::string& font, const std::string& text, int pointSize)
 {
     const std::string key = "text:" + font + ":" + std::to_string(pointSize) + ":" + text;
     if (auto it = _textures.find(key); it != _textures.end()) {
         it->second.lastUsedFrame = _frame;
-        w = it->second.width, h = it->second.height;
-        return it->second.texture;
+        return &it->second;
     }
     SDL_Surface* s = _fonts.RenderLine(font, text, pointSize);
     if (!s)
@@ -203,12 +307,13 @@ SDL_Texture* SceneRenderer::TextLine(const std::string& font, const std::string&
     for (int y = 0; y < rgba->h; ++y)
         std::memcpy(&bytes[size_t(y) * size_t(rgba->w) * 4],
                     static_cast<uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), size_t(rgba->w) * 4);
-    w = rgba->w, h = rgba->h;
+    const int w = rgba->w, h = rgba->h;
     SDL_FreeSurface(rgba);
-    SDL_Texture* t = Upload(bytes, w, h);
-    if (t)
-        _textures[key] = Entry{t, w, h, _frame};
-    return t;
+    uint64_t serial = 0;
+    SDL_Texture* t = Upload(ToPixels(bytes, w, h), w, h, serial);
+    if (!t)
+        return nullptr;
+    return &(_textures[key] = Entry{t, w, h, _frame, serial, false});
 }
 
 void SceneRenderer::Trim()
@@ -233,17 +338,51 @@ void SceneRenderer::Trim()
     }
 }
 
-bool SceneRenderer::Draw(const WindowMetrics& metrics)
+void SceneRenderer::AddQuad(const void* source, int part, bool ui, const Entry& texture, const SDL_FPoint (&corners)[4],
+                            SDL_Color colour, bool flipX, bool exactSize, const SDL_Rect* clip)
 {
-    ++_frame;
-    _paintedThisFrame = 0;
+    SDL_FPoint q[4] = {corners[0], corners[1], corners[2], corners[3]};
+    // An unturned quad whose size matches the texture is snapped to whole pixels: one texel per pixel
+    // keeps the painted edges exactly as sharp as they were painted.
+    const int texW = texture.width, texH = texture.height;
+    bool snapped = false;
+    const bool axisAligned = std::fabs(q[0].y - q[1].y) < 0.01f && std::fabs(q[0].x - q[3].x) < 0.01f;
+    const float w = q[1].x - q[0].x, h = q[3].y - q[0].y;
+    if (exactSize && axisAligned && std::fabs(std::fabs(w) - float(texW)) < 1.f &&
+        std::fabs(std::fabs(h) - float(texH)) < 1.f && w > 0 && h > 0) {
+        const float x0 = std::round(q[0].x), y0 = std::round(q[0].y);
+        q[0] = {x0, y0}, q[1] = {x0 + float(texW), y0}, q[2] = {x0 + float(texW), y0 + float(texH)},
+        q[3] = {x0, y0 + float(texH)};
+        snapped = true;
+    }
+    DrawOp& op = _ops.emplace_back();
+    op.exact = snapped;
+    op.type = DrawOp::Type::Quad;
+    op.ui = ui;
+    op.source = source;
+    op.part = part;
+    op.texture = texture.texture;
+    op.textureSerial = texture.serial;
+    op.opaque = texture.opaque && colour.a == 255;
+    op.colour = colour;
+    const float u0 = flipX ? 1.f : 0.f, u1 = flipX ? 0.f : 1.f;
+    const SDL_FPoint uv[4] = {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}};
+    op.x0 = op.x1 = q[0].x, op.y0 = op.y1 = q[0].y;
+    for (int i = 0; i < 4; ++i) {
+        op.quad[i] = {q[i], colour, uv[i]};
+        op.x0 = std::min(op.x0, q[i].x), op.x1 = std::max(op.x1, q[i].x);
+        op.y0 = std::min(op.y0, q[i].y), op.y1 = std::max(op.y1, q[i].y);
+    }
+    if (clip) {
+        op.clipped = true;
+        op.clip = *clip;
+    }
+}
+
+bool SceneRenderer::BuildTableOps(const WindowMetrics& metrics)
+{
     bool complete = true;
     const Camera& camera = Camera::Main();
-    const SDL_Color bg = ToSdl(camera.Background);
-    SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(_renderer);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-
     const auto& sprites = Scene::Sprites();
     const auto& meshes = Scene::Meshes();
     const auto& texts = Scene::Texts();
@@ -282,28 +421,35 @@ bool SceneRenderer::Draw(const WindowMetrics& metrics)
             const auto [w, h] = PicturePixels(s.Size.x, s.Size.y, scale.x, scale.y, ppu);
             const float nodeScale = std::sqrt(std::fabs(scale.x * scale.y));
             bool standIn = false;
-            SDL_Texture* t = Picture(s.PictureId, w, h, ppu * nodeScale, s.DrawMode == SpriteDrawMode::Sliced, standIn);
+            const Entry* t = Picture(s.PictureId, w, h, ppu * nodeScale, s.DrawMode == SpriteDrawMode::Sliced, standIn);
             if (!t)
                 continue;
             complete = complete && !standIn;
             const float hx = s.Size.x / 2, hy = s.Size.y / 2;
             const SDL_FPoint quad[4] = {project(node, {-hx, hy}), project(node, {hx, hy}), project(node, {hx, -hy}),
                                         project(node, {-hx, -hy})};
-            DrawQuad(_renderer, t, quad, ToSdl(s.Tint), s.FlipX, standIn ? -1 : w, standIn ? -1 : h);
+            AddQuad(&s, 0, false, *t, quad, ToSdl(s.Tint), s.FlipX, !standIn, nullptr);
         } else if (item.kind == Kind::Mesh) {
             const Mesh& m = *meshes[item.index];
-            const SDL_Color colour = ToSdl(m.Tint);
-            std::vector<SDL_Vertex> v;
-            v.reserve(m.Vertices.size());
-            for (const Vec2& p : m.Vertices)
-                v.push_back({project(m.GetNode(), p), colour, {0, 0}});
-            std::vector<int> indices = m.Indices;
-            if (indices.empty())
+            DrawOp& op = _ops.emplace_back();
+            op.type = DrawOp::Type::Mesh;
+            op.source = &m;
+            op.colour = ToSdl(m.Tint);
+            op.vertices.reserve(m.Vertices.size());
+            for (const Vec2& p : m.Vertices) {
+                const SDL_FPoint at = project(m.GetNode(), p);
+                op.vertices.push_back({at, op.colour, {0, 0}});
+                if (op.vertices.size() == 1)
+                    op.x0 = op.x1 = at.x, op.y0 = op.y1 = at.y;
+                op.x0 = std::min(op.x0, at.x), op.x1 = std::max(op.x1, at.x);
+                op.y0 = std::min(op.y0, at.y), op.y1 = std::max(op.y1, at.y);
+            }
+            op.indices = m.Indices;
+            if (op.indices.empty())
                 for (int i = 1; i + 1 < int(m.Vertices.size()); ++i)
-                    indices.insert(indices.end(), {0, i, i + 1});
-            std::erase_if(indices, [&](int i) { return i < 0 || i >= int(v.size()); });
-            indices.resize(indices.size() / 3 * 3);
-            SDL_RenderGeometry(_renderer, nullptr, v.data(), int(v.size()), indices.data(), int(indices.size()));
+                    op.indices.insert(op.indices.end(), {0, i, i + 1});
+            std::erase_if(op.indices, [&](int i) { return i < 0 || i >= int(op.vertices.size()); });
+            op.indices.resize(op.indices.size() / 3 * 3);
         } else {
             const TextLabel& label = *texts[item.index];
             const Node& node = label.GetNode();
@@ -340,11 +486,10 @@ bool SceneRenderer::Draw(const WindowMetrics& metrics)
             for (size_t i = 0; i < lines.size(); ++i) {
                 if (lines[i].empty())
                     continue;
-                int w = 0, h = 0;
-                SDL_Texture* t = TextLine(font, lines[i], pt, w, h);
+                const Entry* t = TextLine(font, lines[i], pt);
                 if (!t)
                     continue;
-                const float lw = float(w) / sx, lh = float(h) / sy;
+                const float lw = float(t->width) / sx, lh = float(t->height) / sy;
                 float x0 = -lw / 2;
                 if (label.Align == TextAlign::Left)
                     x0 = -label.Box.x / 2;
@@ -353,73 +498,469 @@ bool SceneRenderer::Draw(const WindowMetrics& metrics)
                 const float y0 = blockH / 2 - float(i) * float(lineH) / sy;
                 const SDL_FPoint quad[4] = {project(node, {x0, y0}), project(node, {x0 + lw, y0}),
                                             project(node, {x0 + lw, y0 - lh}), project(node, {x0, y0 - lh})};
-                DrawQuad(_renderer, t, quad, colour, false, w, h);
+                AddQuad(&label, int(i), false, *t, quad, colour, false, true, nullptr);
             }
         }
     }
-    complete = DrawUiLayer() && complete;
-    Trim();
     return complete;
 }
 
 // The UI layer lies over the table in screen space: its commands carry final pixel rectangles (the
 // toolkit laid them out), so this only clips, paints and blends.
-bool SceneRenderer::DrawUiLayer()
+bool SceneRenderer::BuildUiOps()
 {
     bool complete = true;
-    bool clipping = false;
-    for (const UiDrawCommand& c : UiLayer::Commands()) {
+    const std::vector<UiDrawCommand>& commands = UiLayer::Commands();
+    for (size_t index = 0; index < commands.size(); ++index) {
+        const UiDrawCommand& c = commands[index];
         if (c.tint.a <= 0.f || c.rect.width <= 0 || c.rect.height <= 0)
             continue;
+        SDL_Rect clipRect{};
+        const SDL_Rect* clip = nullptr;
         if (c.clipped) {
-            const SDL_Rect clip{int(std::floor(c.clip.x)), int(std::floor(c.clip.y)), int(std::ceil(c.clip.width)),
-                                int(std::ceil(c.clip.height))};
-            if (clip.w <= 0 || clip.h <= 0)
+            clipRect = {int(std::floor(c.clip.x)), int(std::floor(c.clip.y)), int(std::ceil(c.clip.width)),
+                        int(std::ceil(c.clip.height))};
+            if (clipRect.w <= 0 || clipRect.h <= 0)
                 continue;
-            SDL_RenderSetClipRect(_renderer, &clip);
-            clipping = true;
-        } else if (clipping) {
-            SDL_RenderSetClipRect(_renderer, nullptr);
-            clipping = false;
+            clip = &clipRect;
         }
         const SDL_Color colour = ToSdl(c.tint);
+        const size_t before = _ops.size();
         if (c.kind == UiDrawKind::Image) {
             const int w = std::clamp(int(std::lround(c.rect.width)), 1, 4096);
             const int h = std::clamp(int(std::lround(c.rect.height)), 1, 4096);
             bool standIn = false;
-            SDL_Texture* t = c.pictureId.empty() ? nullptr : Picture(c.pictureId, w, h, c.pixelsPerUnit, c.sliced, standIn);
+            const Entry* t =
+                c.pictureId.empty() ? nullptr : Picture(c.pictureId, w, h, c.pixelsPerUnit, c.sliced, standIn);
             complete = complete && !standIn;
             if (!t) {
                 // A picture the art does not paint (yet) still shows its area, so a layout is never invisible.
-                SDL_SetRenderDrawColor(_renderer, colour.r, colour.g, colour.b, colour.a);
-                const SDL_FRect r{c.rect.x, c.rect.y, c.rect.width, c.rect.height};
-                SDL_RenderFillRectF(_renderer, &r);
-                continue;
+                DrawOp& op = _ops.emplace_back();
+                op.type = DrawOp::Type::Fill;
+                op.exact = true;
+                op.ui = true;
+                op.source = &UiSource;
+                op.part = int(index);
+                op.colour = colour;
+                op.fill = {c.rect.x, c.rect.y, c.rect.width, c.rect.height};
+                op.x0 = c.rect.x, op.y0 = c.rect.y, op.x1 = c.rect.x + c.rect.width, op.y1 = c.rect.y + c.rect.height;
+                if (clip)
+                    op.clipped = true, op.clip = *clip;
+            } else {
+                const SDL_FPoint quad[4] = {{c.rect.x, c.rect.y},
+                                            {c.rect.x + c.rect.width, c.rect.y},
+                                            {c.rect.x + c.rect.width, c.rect.y + c.rect.height},
+                                            {c.rect.x, c.rect.y + c.rect.height}};
+                AddQuad(&UiSource, int(index), true, *t, quad, colour, false, !standIn, clip);
             }
-            const SDL_FPoint quad[4] = {{c.rect.x, c.rect.y},
-                                        {c.rect.x + c.rect.width, c.rect.y},
-                                        {c.rect.x + c.rect.width, c.rect.y + c.rect.height},
-                                        {c.rect.x, c.rect.y + c.rect.height}};
-            DrawQuad(_renderer, t, quad, colour, false, standIn ? -1 : w, standIn ? -1 : h);
         } else if (!c.text.empty()) {
             const char* font = c.bold ? FontCache::Bold : FontCache::Regular;
-            int w = 0, h = 0;
-            SDL_Texture* t = TextLine(font, c.text, std::max(1, int(std::lround(c.fontPixels))), w, h);
+            const Entry* t = TextLine(font, c.text, std::max(1, int(std::lround(c.fontPixels))));
             if (!t)
                 continue;
-            float x = c.rect.x + (c.rect.width - float(w)) / 2;
+            const float w = float(t->width), h = float(t->height);
+            float x = c.rect.x + (c.rect.width - w) / 2;
             if (c.align == UiTextAlign::Left)
                 x = c.rect.x;
             else if (c.align == UiTextAlign::Right)
-                x = c.rect.x + c.rect.width - float(w);
-            const float y = c.rect.y + (c.rect.height - float(h)) / 2;
-            const SDL_FPoint quad[4] = {
-                {x, y}, {x + float(w), y}, {x + float(w), y + float(h)}, {x, y + float(h)}};
-            DrawQuad(_renderer, t, quad, colour, false, w, h);
+                x = c.rect.x + c.rect.width - w;
+            const float y = c.rect.y + (c.rect.height - h) / 2;
+            const SDL_FPoint quad[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+            AddQuad(&UiSource, int(index), true, *t, quad, colour, false, true, clip);
+        }
+        if (_ops.size() > before && clip) {
+            DrawOp& op = _ops.back();
+            op.x0 = std::max(op.x0, float(clip->x)), op.y0 = std::max(op.y0, float(clip->y));
+            op.x1 = std::min(op.x1, float(clip->x + clip->w)), op.y1 = std::min(op.y1, float(clip->y + clip->h));
         }
     }
-    if (clipping)
+    return complete;
+}
+
+void SceneRenderer::Execute(const DrawOp& op, const SDL_Rect* region)
+{
+    SDL_Rect both{};
+    const SDL_Rect* clip = region;
+    if (op.clipped) {
+        if (region && !SDL_IntersectRect(&op.clip, region, &both))
+            return;
+        clip = region ? &both : &op.clip;
+    }
+    if (clip)
+        SDL_RenderSetClipRect(_renderer, clip);
+    switch (op.type) {
+    case DrawOp::Type::Quad:
+        SDL_SetTextureBlendMode(op.texture, op.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(_renderer, op.texture, op.quad, 4, QuadIndices, 6);
+        break;
+    case DrawOp::Type::Mesh:
+        SDL_RenderGeometry(_renderer, nullptr, op.vertices.data(), int(op.vertices.size()), op.indices.data(),
+                           int(op.indices.size()));
+        break;
+    case DrawOp::Type::Fill:
+        SDL_SetRenderDrawColor(_renderer, op.colour.r, op.colour.g, op.colour.b, op.colour.a);
+        SDL_RenderFillRectF(_renderer, &op.fill);
+        break;
+    }
+    if (clip)
         SDL_RenderSetClipRect(_renderer, nullptr);
+}
+
+bool SceneRenderer::MakeTargets(int width, int height)
+{
+    if (_table.target && _targetW == width && _targetH == height)
+        return true;
+    DropTargets();
+    if (width <= 0 || height <= 0 || !SDL_RenderTargetSupported(_renderer))
+        return false;
+    // The screen's own format, so that a copy of a target is a copy of bytes.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        if (SDL_Window* window = SDL_RenderGetWindow(_renderer))
+            if (SDL_Surface* surface = SDL_GetWindowSurface(window); surface && surface->format->BytesPerPixel == 4)
+                format = surface->format->format;
+    for (Layer* layer : {&_table, &_ui}) {
+        layer->target = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!layer->target) {
+            Log::Warning(std::string("render: no cached layers (") + SDL_GetError() + "); drawing every frame whole");
+            DropTargets();
+            _caching = false;
+            return false;
+        }
+        SDL_SetTextureBlendMode(layer->target, SDL_BLENDMODE_NONE);
+    }
+    _targetW = width, _targetH = height;
+    return true;
+}
+
+void SceneRenderer::Rebuild(Layer& layer, const std::vector<size_t>& indices, SDL_Texture* below, SDL_Color background)
+{
+    SDL_SetRenderTarget(_renderer, layer.target);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    if (below) {
+        SDL_RenderCopy(_renderer, below, nullptr, nullptr);
+    } else {
+        SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, 255);
+        SDL_RenderClear(_renderer);
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    layer.ops.clear();
+    for (size_t i : indices) {
+        Execute(_ops[i]);
+        layer.ops.push_back(_ops[i]);
+    }
+    layer.valid = layer.built = true;
+    SDL_SetRenderTarget(_renderer, nullptr);
+}
+
+bool SceneRenderer::ChangedRegion(const Layer& layer, const std::vector<size_t>& indices, SDL_Rect& region) const
+{
+    float x0 = float(region.x), y0 = float(region.y), x1 = x0 + float(region.w), y1 = y0 + float(region.h);
+    bool any = region.w > 0 && region.h > 0;
+    auto add = [&](const DrawOp& op) {
+        if (!any)
+            x0 = op.x0, y0 = op.y0, x1 = op.x1, y1 = op.y1, any = true;
+        x0 = std::min(x0, op.x0), y0 = std::min(y0, op.y0), x1 = std::max(x1, op.x1), y1 = std::max(y1, op.y1);
+    };
+    // What it holds that stays the same, in the same order, changes no pixel; everything else does,
+    // where it was and where it will be.
+    std::unordered_map<uint64_t, size_t> kept;
+    kept.reserve(layer.ops.size());
+    for (size_t k = 0; k < layer.ops.size(); ++k)
+        kept.emplace(KeyOf(layer.ops[k].source, layer.ops[k].part), k);
+    std::vector<char> stays(layer.ops.size(), 0);
+    size_t last = 0;
+    bool first = true;
+    for (size_t i : indices) {
+        const DrawOp& op = _ops[i];
+        auto it = kept.find(KeyOf(op.source, op.part));
+        if (it != kept.end() && layer.ops[it->second].SameDrawing(op) && (first || it->second > last)) {
+            stays[it->second] = 1;
+            last = it->second, first = false;
+        } else {
+            add(op);
+        }
+    }
+    for (size_t k = 0; k < layer.ops.size(); ++k)
+        if (!stays[k])
+            add(layer.ops[k]);
+    if (!any) {
+        region = {};
+        return true;
+    }
+    // A scaled or turned picture is not drawn the same when a clip rectangle cuts it: such a one that
+    // reaches into the region is redrawn whole.
+    const float w = float(_targetW), h = float(_targetH);
+    for (int pass = 0; pass < 8; ++pass) {
+        region.x = std::max(0, int(std::floor(x0)) - 1);
+        region.y = std::max(0, int(std::floor(y0)) - 1);
+        region.w = std::min(_targetW, int(std::ceil(x1)) + 1) - region.x;
+        region.h = std::min(_targetH, int(std::ceil(y1)) + 1) - region.y;
+        if (region.w <= 0 || region.h <= 0) {
+            region = {};
+            return true;
+        }
+        if (float(region.w) * float(region.h) > 0.6f * w * h)
+            return false;
+        const float rx0 = float(region.x), ry0 = float(region.y);
+        const float rx1 = rx0 + float(region.w), ry1 = ry0 + float(region.h);
+        bool grew = false;
+        for (size_t i : indices) {
+            const DrawOp& op = _ops[i];
+            if (op.exact || !(op.x0 < rx1 && rx0 < op.x1 && op.y0 < ry1 && ry0 < op.y1))
+                continue;
+            const bool inside = std::max(op.x0, 0.f) >= rx0 && std::min(op.x1, w) <= rx1 &&
+                                std::max(op.y0, 0.f) >= ry0 && std::min(op.y1, h) <= ry1;
+            if (!inside)
+                add(op), grew = true;
+        }
+        if (!grew)
+            return true;
+    }
+    return false;
+}
+
+void SceneRenderer::Patch(Layer& layer, const std::vector<size_t>& indices, const SDL_Rect& region, SDL_Texture* below,
+                          SDL_Color background)
+{
+    layer.ops.clear();
+    for (size_t i : indices)
+        layer.ops.push_back(_ops[i]);
+    layer.valid = true;
+    if (region.w <= 0 || region.h <= 0)
+        return;
+    SDL_SetRenderTarget(_renderer, layer.target);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_RenderSetClipRect(_renderer, &region);
+    if (below) {
+        SDL_RenderCopy(_renderer, below, &region, &region);
+    } else {
+        SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, 255);
+        SDL_RenderFillRect(_renderer, &region);
+    }
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    const float rx0 = float(region.x), ry0 = float(region.y);
+    const float rx1 = rx0 + float(region.w), ry1 = ry0 + float(region.h);
+    for (size_t i : indices) {
+        const DrawOp& op = _ops[i];
+        if (op.x0 < rx1 && rx0 < op.x1 && op.y0 < ry1 && ry0 < op.y1)
+            Execute(op, &region);
+    }
+    SDL_SetRenderTarget(_renderer, nullptr);
+}
+
+void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
+{
+    const size_t n = _ops.size();
+    const uint64_t now = _frame;
+    // What changed since the last frame: a source drawn differently, or drawn for the first time.
+    std::unordered_map<uint64_t, size_t> previous;
+    previous.reserve(_previous.size());
+    for (size_t i = 0; i < _previous.size(); ++i)
+        previous.emplace(KeyOf(_previous[i].source, _previous[i].part), i);
+    std::unordered_map<uint64_t, size_t> current;
+    current.reserve(n);
+    std::vector<uint64_t> keys(n);
+    for (size_t i = 0; i < n; ++i) {
+        keys[i] = KeyOf(_ops[i].source, _ops[i].part);
+        current.emplace(keys[i], i);
+        auto it = previous.find(keys[i]);
+        if (it == previous.end() || !_previous[it->second].SameDrawing(_ops[i]))
+            _lastChange[keys[i]] = now;
+    }
+
+    // Which of this frame's operations each target already holds: the same drawing, in the same order.
+    if (_table.target && (_targetW != width || _targetH != height))
+        DropTargets(); // made again when something is to be kept
+    const bool sameSurface = _table.target && SameColour(background, _targetBackground);
+    std::vector<char> held(n, 0);
+    auto match = [&](Layer& layer) {
+        if (!layer.valid || !sameSurface)
+            return layer.valid = false;
+        // Every kept operation is looked at, so that all that changed are left out of the next target.
+        bool same = true;
+        size_t last = 0;
+        bool first = true;
+        for (const DrawOp& kept : layer.ops) {
+            auto it = current.find(KeyOf(kept.source, kept.part));
+            if (it == current.end()) {
+                same = false;
+                continue;
+            }
+            const size_t i = it->second;
+            if (!_ops[i].SameDrawing(kept) || (!first && i <= last)) {
+                _lastChange[keys[i]] = now; // drawn differently, or moved in the order
+                same = false;
+                continue;
+            }
+            held[i] = 1;
+            last = i, first = false;
+        }
+        return layer.valid = same;
+    };
+    if (!match(_table)) {
+        _ui.valid = false;
+        std::fill(held.begin(), held.end(), 0);
+    } else if (!match(_ui)) {
+        for (size_t i = 0; i < n; ++i)
+            if (_ops[i].ui)
+                held[i] = 0;
+    }
+    // A held operation drawn after an overlapping one that is not held would end up under it.
+    std::vector<size_t> loose;
+    for (size_t i = 0; i < n; ++i) {
+        if (!held[i]) {
+            loose.push_back(i);
+            continue;
+        }
+        for (size_t j : loose)
+            if (_ops[j].Overlaps(_ops[i])) {
+                _lastChange[keys[i]] = now;
+                if (_ops[i].ui)
+                    _ui.valid = false;
+                else
+                    _table.valid = _ui.valid = false;
+                break;
+            }
+    }
+
+    // Operations left out of a target for a while are taken in at the next rebuild; a target is rebuilt
+    // for them alone only now and then, so that a steady stream of changes does not rebuild every frame.
+    constexpr uint64_t SettledFrames = 8;
+    ++_framesSinceRebuild;
+    bool absorb = false;
+    if (_table.valid && _ui.valid && _framesSinceRebuild >= SettledFrames) {
+        size_t settled = 0;
+        // Only worth it for one that would be held: one lying over something that moves stays out.
+        std::vector<size_t> moving;
+        for (size_t i : loose) {
+            bool stays = _lastChange[keys[i]] == now;
+            for (size_t j = 0; !stays && j < moving.size(); ++j)
+                stays = _ops[moving[j]].Overlaps(_ops[i]);
+            if (stays)
+                moving.push_back(i);
+            else if (now - _lastChange[keys[i]] >= SettledFrames)
+                ++settled;
+        }
+        // A rebuild costs about a whole frame: worth it when it takes in a good share of what is drawn.
+        absorb = settled > 0 && (settled >= 8 || settled * 4 >= loose.size());
+    }
+    bool rebuildTable = !_table.valid || absorb;
+    bool rebuildUi = rebuildTable || !_ui.valid;
+    _stats.tableRebuilt = rebuildTable;
+    _stats.uiRebuilt = rebuildUi;
+
+    if (rebuildUi) {
+        // Hold what did not change this frame, unless it lies over something that did.
+        std::vector<size_t> tableOps, uiOps;
+        std::vector<size_t> moving;
+        for (size_t i = 0; i < n; ++i) {
+            const DrawOp& op = _ops[i];
+            bool hold;
+            if (!op.ui && !rebuildTable)
+                hold = held[i];
+            else {
+                hold = _lastChange[keys[i]] != now;
+                for (size_t j = 0; hold && j < moving.size(); ++j)
+                    hold = !_ops[moving[j]].Overlaps(op);
+            }
+            if (hold)
+                (op.ui ? uiOps : tableOps).push_back(i);
+            else
+                moving.push_back(i);
+            held[i] = hold;
+        }
+        // Only the region that changes is redrawn, when that is a small part of the picture.
+        const bool sameTargets = sameSurface && _table.built;
+        bool tableWhole = false;
+        SDL_Rect region{};
+        if (tableOps.empty() && uiOps.empty()) {
+            // Nothing to keep (the first frame, a new layout): no target is drawn or copied.
+            for (Layer* layer : {&_table, &_ui}) {
+                layer->ops.clear();
+                layer->valid = true;
+                layer->built = false;
+            }
+            rebuildTable = false;
+            uiOps.clear();
+        } else if (!MakeTargets(width, height)) {
+            // No render targets after all: this and every later frame are drawn whole.
+            for (size_t i = 0; i < n; ++i)
+                moving.push_back(i);
+            std::sort(moving.begin(), moving.end());
+            moving.erase(std::unique(moving.begin(), moving.end()), moving.end());
+            rebuildTable = false;
+            uiOps.clear();
+        }
+        if (rebuildTable) {
+            if (sameTargets && ChangedRegion(_table, tableOps, region)) {
+                Patch(_table, tableOps, region, nullptr, background);
+            } else {
+                Rebuild(_table, tableOps, nullptr, background);
+                tableWhole = true;
+            }
+        }
+        if (!_table.built) {
+            // nothing cached
+        } else if (uiOps.empty()) {
+            _ui.ops.clear(); // the table's picture is the whole cached picture
+            _ui.valid = true;
+            _ui.built = false;
+        } else if (!tableWhole && sameTargets && _ui.built && ChangedRegion(_ui, uiOps, region)) {
+            Patch(_ui, uiOps, region, _table.target, background);
+        } else {
+            Rebuild(_ui, uiOps, _table.target, background);
+        }
+        _targetBackground = background;
+        _framesSinceRebuild = 0;
+        loose = std::move(moving);
+    }
+
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    if (_table.built) {
+        SDL_RenderCopy(_renderer, _ui.ops.empty() ? _table.target : _ui.target, nullptr, nullptr);
+    } else {
+        SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, 255);
+        SDL_RenderClear(_renderer);
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    for (size_t i : loose)
+        Execute(_ops[i]);
+    _stats.drawnDirect = loose.size();
+
+    // Forget the sources that are gone, so the map does not grow with the game.
+    if (_lastChange.size() > 4 * n + 256)
+        std::erase_if(_lastChange, [&](const auto& entry) { return !current.contains(entry.first); });
+}
+
+bool SceneRenderer::Draw(const WindowMetrics& metrics)
+{
+    ++_frame;
+    _paintedThisFrame = 0;
+    _previous.swap(_ops);
+    _ops.clear();
+    const bool tableComplete = BuildTableOps(metrics);
+    const bool complete = BuildUiOps() && tableComplete;
+    _stats = {};
+    _stats.operations = _ops.size();
+
+    const SDL_Color bg = ToSdl(Camera::Main().Background);
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(_renderer, &width, &height) != 0)
+        width = height = 0;
+    if (_caching && width > 0 && height > 0 && SDL_RenderTargetSupported(_renderer)) {
+        DrawCached(width, height, bg);
+    } else {
+        SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(_renderer);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        for (const DrawOp& op : _ops)
+            Execute(op);
+        _stats.drawnDirect = _ops.size();
+    }
+    Trim();
     return complete;
 }
 

@@ -4,15 +4,23 @@
 // Pictures are painted at the pixel size they cover on screen and kept as textures per id and size; a
 // texture not used for a while is dropped when the cache grows past its budget. The screen-space UI layer
 // (host/UiLayer.h) draws last, over the table, each command inside its clip rectangle.
+//
+// A frame is first turned into a list of draw operations (a textured quad, a mesh, a filled rectangle).
+// What did not change is kept in two render targets: the table's resting operations over the clear
+// colour, and that picture with the UI's resting operations over it. A frame copies the second target
+// and draws only the operations that changed (a dragged run, a tween, particles) over it, together with
+// every later operation whose box overlaps one of them, so that the picture is the same as drawing the
+// whole list. An operation that differs from the one kept, or comes in another order, invalidates the
+// target that holds it; a change of the UI alone redraws only the UI's target over the table's.
 #include "host/sdl/SdlCoords.h"
 
+#include <SDL_render.h>
+
 #include <cstdint>
+#include <future>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace Tindra::Art {
 class CardArt;
@@ -36,6 +44,14 @@ class SceneRenderer
     // was spent: the caller should draw another frame soon.
     bool Draw(const WindowMetrics& metrics);
 
+    // Starts painting a picture on a worker, so that the frame that first shows it at this size only
+    // uploads it. Only pictures whose painting needs no fonts (the table backgrounds) are painted off the
+    // main thread; others are left to the frame that shows them.
+    void Prepaint(const std::string& id, int widthPixels, int heightPixels);
+    // Starts the workers for the pictures asked for so far: called once a frame is on screen, so that
+    // the first frame does not share the processor with them.
+    void StartPrepaints();
+
     // Drops every texture (the renderer lost them, or the art changed).
     void ClearCache();
     size_t CachedTextures() const { return _textures.size(); }
@@ -47,19 +63,96 @@ class SceneRenderer
     // scale times the camera's pixels per unit, at least one pixel, at most 4096.
     static std::pair<int, int> PicturePixels(float sizeX, float sizeY, float scaleX, float scaleY, float pixelsPerUnit);
 
+    // Off: every frame draws the whole list straight to the screen (the reference the cached frames are
+    // compared with). On by default where the renderer has render targets.
+    void SetLayerCaching(bool on);
+
+    // What the last Draw did, for tests and measurements.
+    struct FrameStats
+    {
+        size_t operations = 0;  // in the frame's list
+        size_t drawnDirect = 0; // drawn over the cached picture (everything when nothing was cached)
+        bool tableRebuilt = false;
+        bool uiRebuilt = false;
+    };
+    const FrameStats& LastFrame() const { return _stats; }
+
   private:
     struct Entry
     {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         uint64_t lastUsedFrame = 0;
+        uint64_t serial = 0; // never reused, unlike a texture's address
+        bool opaque = false;
     };
 
-    SDL_Texture* Picture(const std::string& id, int w, int h, float pixelsPerUnit, bool sliced, bool& standIn);
-    SDL_Texture* TextLine(const std::string& font, const std::string& text, int pointSize, int& w, int& h);
-    SDL_Texture* Upload(const std::vector<uint8_t>& rgba, int w, int h);
+    // One draw call. Two operations with the same source, texture, vertices, colour and clip put the same
+    // pixels on the same picture.
+    struct DrawOp
+    {
+        enum class Type : uint8_t
+        {
+            Quad,
+            Mesh,
+            Fill
+        };
+        Type type = Type::Quad;
+        bool ui = false;
+        bool opaque = false; // an opaque texture drawn at full opacity: copied, not blended
+        bool clipped = false;
+        bool exact = false;           // drawn texel for pixel (or a plain fill): a clip rectangle cuts it cleanly
+        const void* source = nullptr; // the component or UI command it comes from
+        int part = 0;                 // a text's line, a UI command's index
+        SDL_Texture* texture = nullptr;
+        uint64_t textureSerial = 0;
+        SDL_Vertex quad[4]{};
+        std::vector<SDL_Vertex> vertices; // meshes
+        std::vector<int> indices;
+        SDL_FRect fill{};
+        SDL_Color colour{};
+        SDL_Rect clip{};
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0; // the pixels it may touch
+
+        bool SameDrawing(const DrawOp& o) const;
+        bool Overlaps(const DrawOp& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    };
+
+    struct Layer
+    {
+        SDL_Texture* target = nullptr;
+        std::vector<DrawOp> ops; // what the target holds, in drawing order
+        bool valid = false;      // ops are this frame's
+        bool built = false;      // the target's pixels are those of ops
+    };
+
+    const Entry* Picture(const std::string& id, int w, int h, float pixelsPerUnit, bool sliced, bool& standIn);
+    const Entry* TextLine(const std::string& font, const std::string& text, int pointSize);
+    // A picture's bytes as its texture takes them.
+    struct Pixels
+    {
+        std::vector<uint8_t> argb;
+        bool opaque = false;
+        bool valid = false;
+    };
+    static Pixels ToPixels(const std::vector<uint8_t>& rgba, int w, int h);
+    SDL_Texture* Upload(const Pixels& pixels, int w, int h, uint64_t& serial);
+    const Entry* Keep(const std::string& id, const std::string& key, const Pixels& pixels, int w, int h);
     void Trim();
-    bool DrawUiLayer();
+    bool BuildTableOps(const WindowMetrics& metrics);
+    bool BuildUiOps();
+    void AddQuad(const void* source, int part, bool ui, const Entry& texture, const SDL_FPoint (&corners)[4],
+                 SDL_Color colour, bool flipX, bool exactSize, const SDL_Rect* clip);
+    void Execute(const DrawOp& op, const SDL_Rect* region = nullptr);
+    void DrawCached(int width, int height, SDL_Color background);
+    bool MakeTargets(int width, int height);
+    void DropTargets();
+    void Rebuild(Layer& layer, const std::vector<size_t>& indices, SDL_Texture* below, SDL_Color background);
+    // Where a layer's picture changes if it is to hold `indices` instead: false when it is better
+    // redrawn whole; an empty region when nothing changes. `region` may come in with a start.
+    bool ChangedRegion(const Layer& layer, const std::vector<size_t>& indices, SDL_Rect& region) const;
+    void Patch(Layer& layer, const std::vector<size_t>& indices, const SDL_Rect& region, SDL_Texture* below,
+               SDL_Color background);
 
     SDL_Renderer* _renderer;
     CardArt& _art;
@@ -71,6 +164,27 @@ class SceneRenderer
     double _budgetSeconds = 0.012;
     double _paintedThisFrame = 0;
     size_t _bytes = 0;
+    uint64_t _nextSerial = 1;
+
+    struct Queued
+    {
+        std::string key, id;
+        int w = 0, h = 0;
+    };
+    std::vector<Queued> _prepaintQueue;
+    std::unordered_map<std::string, std::future<Pixels>> _prepainting; // by texture key
+
+    std::vector<DrawOp> _ops;      // this frame's list: the table's, then the UI's
+    std::vector<DrawOp> _previous; // the last frame's
+    bool _caching = true;
+    Layer _table; // the clear colour and the table's resting operations
+    Layer _ui;    // _table's picture and the UI's resting operations
+    int _targetW = 0, _targetH = 0;
+    SDL_Color _targetBackground{};
+    uint64_t _framesSinceRebuild = 0;
+    // The frame an operation's source last drew differently (a guess at what will move next).
+    std::unordered_map<uint64_t, uint64_t> _lastChange;
+    FrameStats _stats;
 };
 
 } // namespace Tindra::Host::Sdl

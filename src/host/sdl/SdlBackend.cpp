@@ -362,11 +362,18 @@ void SdlBackend::Render()
         return;
     DrawFrame();
     SDL_RenderPresent(_renderer);
+    _scene->StartPrepaints();
     if (!_presented) {
         _presented = true;
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - _options.startedAt).count();
         Log::Info("window: first frame " + std::to_string(int(std::lround(ms))) + " ms after start");
     }
+}
+
+void SdlBackend::PrepaintPicture(const std::string& pictureId, float widthUnits, float heightUnits, float pixelsPerUnit)
+{
+    const auto [w, h] = SceneRenderer::PicturePixels(widthUnits, heightUnits, 1.f, 1.f, pixelsPerUnit);
+    _scene->Prepaint(pictureId, w, h);
 }
 
 void SdlBackend::ToggleFullScreen()

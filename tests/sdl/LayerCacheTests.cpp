@@ -1,0 +1,277 @@
+// A frame drawn over the cached layers has the same pixels as the same frame drawn whole, through every
+// kind of change a table goes through; and the cache is really used while only a dragged run moves.
+#include "art/CardArt.h"
+#include "host/Camera.h"
+#include "host/Node.h"
+#include "host/Scene.h"
+#include "host/Screen.h"
+#include "host/UiLayer.h"
+#include "host/sdl/SceneRenderer.h"
+#include "host/sdl/SdlFonts.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tindra::Host::Sdl {
+namespace {
+
+constexpr int Width = 360, Height = 640;
+
+// One software renderer drawing into its own surface, in the window's usual pixel format.
+struct Offscreen
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    std::unique_ptr<SceneRenderer> scene;
+
+    Offscreen(Art::CardArt& art, FontCache& fonts, bool caching)
+    {
+        if (renderer) {
+            scene = std::make_unique<SceneRenderer>(renderer, art, fonts);
+            scene->SetLayerCaching(caching);
+            scene->SetPaintBudgetSeconds(1e9); // no stand-ins: both sides paint every picture at once
+        }
+    }
+    ~Offscreen()
+    {
+        scene.reset();
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (surface)
+            SDL_FreeSurface(surface);
+    }
+    void Draw()
+    {
+        WindowMetrics m;
+        m.pointsWidth = m.pixelsWidth = Width;
+        m.pointsHeight = m.pixelsHeight = Height;
+        scene->Draw(m);
+        SDL_RenderFlush(renderer);
+    }
+    uint32_t Pixel(int x, int y) const
+    {
+        return static_cast<const uint32_t*>(surface->pixels)[size_t(y) * size_t(surface->pitch / 4) + size_t(x)] &
+               0xffffffu;
+    }
+};
+
+class LayerCache : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fonts.Ready());
+        Screen::SetSize(Width, Height);
+        Camera::Main().OrthographicSize = 5;
+        Camera::Main().Position = {0, 0, -10};
+        const float viewW = 10.f * float(Width) / float(Height);
+
+        felt = &Add("table/0", {0, 0}, {viewW + 0.1f, 10.1f}, -1, 0);
+        for (int i = 0; i < 4; ++i)
+            Add("pile/empty", {-2.f + 1.3f * float(i), 3}, {1.1f, 1.5f}, 0, 0);
+        // Four columns of three, the last card of each face up; one card a little turned.
+        for (int column = 0; column < 4; ++column)
+            for (int row = 0; row < 3; ++row) {
+                Sprite& card = Add(row == 2 ? "card/basis/0" : "back/0",
+                                   {-2.f + 1.3f * float(column), 3.f - 0.4f * float(row)}, {1.1f, 1.5f}, 0, 1 + row);
+                cards.push_back(&card);
+            }
+        cards[4]->GetNode().SetLocalEulerAngles({0, 0, 7});
+
+        Node& labelNode = *nodes.emplace_back(std::make_unique<Node>("label"));
+        labelNode.SetPosition({0, -3, 0});
+        TextLabel& text = labelNode.AddText();
+        text.Text = "Spider\nsolitaire";
+        text.Tint = {1, 1, 1, 0.8f};
+        label = &text;
+
+        Node& meshNode = *nodes.emplace_back(std::make_unique<Node>("mesh"));
+        meshNode.SetPosition({1.5f, -1.5f, 0});
+        Mesh& m = meshNode.AddMesh();
+        m.Vertices = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.6f, 0.4f}, {-0.3f, 0.6f}};
+        m.Tint = {0.9f, 0.8f, 0.1f, 0.6f};
+        m.SortingOrder = 2;
+
+        commands = {Image({8, 8, 344, 70}, "ui/highlight"), Text({20, 20, 200, 40}, "Score 500"),
+                    Text({200, 20, 140, 40}, "0:41"), Image({60, 540, 240, 80}, "ui/hintframe", true),
+                    Image({100, 300, 160, 60}, "")};
+        commands[4].tint = {0.2f, 0.2f, 0.6f, 0.5f};
+        commands[3].clipped = true;
+        commands[3].clip = {40, 550, 200, 60};
+        UiLayer::SetCommands(commands);
+    }
+    void TearDown() override
+    {
+        nodes.clear();
+        UiLayer::Reset();
+        Camera::Main() = Camera{};
+    }
+
+    Sprite& Add(const std::string& picture, Vec2 at, Vec2 size, int layer, int order)
+    {
+        Node& node = *nodes.emplace_back(std::make_unique<Node>(picture));
+        node.SetPosition({at.x, at.y, 0});
+        Sprite& s = node.AddSprite();
+        s.PictureId = picture;
+        s.Tint = {1, 1, 1, 1};
+        s.Size = size;
+        s.SortingLayer = layer;
+        s.SortingOrder = order;
+        return s;
+    }
+    static UiDrawCommand Image(Rect rect, std::string picture, bool sliced = false)
+    {
+        UiDrawCommand c;
+        c.rect = rect;
+        c.tint = {1, 1, 1, 0.9f};
+        c.pictureId = std::move(picture);
+        c.sliced = sliced;
+        c.pixelsPerUnit = 0.33f;
+        return c;
+    }
+    static UiDrawCommand Text(Rect rect, std::string text)
+    {
+        UiDrawCommand c;
+        c.kind = UiDrawKind::Text;
+        c.rect = rect;
+        c.tint = {1, 1, 0.9f, 1};
+        c.text = std::move(text);
+        c.fontPixels = 22;
+        return c;
+    }
+    void MoveRun(Vec2 by)
+    {
+        for (Sprite* card : run) {
+            const Vec3 p = card->GetNode().Position();
+            card->GetNode().SetPosition({p.x + by.x, p.y + by.y, 0});
+        }
+    }
+
+    FontCache fonts;
+    Art::CardArt art{Art::ArtSet::Load(Art::ArtSet::DefaultPath()), fonts};
+    std::vector<std::unique_ptr<Node>> nodes;
+    std::vector<Sprite*> cards;
+    std::vector<Sprite*> run;
+    Sprite* felt = nullptr;
+    TextLabel* label = nullptr;
+    std::vector<UiDrawCommand> commands;
+};
+
+TEST_F(LayerCache, CachedFramesMatchWholeFrames)
+{
+    Offscreen cached(art, fonts, true), whole(art, fonts, false);
+    ASSERT_TRUE(cached.scene && whole.scene) << SDL_GetError();
+
+    enum class Expect
+    {
+        Anything,
+        OnlyTheMovingDrawn, // the table's target kept, few operations drawn over it
+        UiRedone,           // the UI's target redrawn over the kept table
+        TableRedone
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        int frames;
+        Expect expect;
+    };
+    const std::vector<Step> steps = {
+        {"the first frame", [] {}, 1, Expect::Anything},
+        {"the table at rest for a while", [] {}, 10, Expect::OnlyTheMovingDrawn},
+        {"a run is lifted to the top",
+         [&] {
+             run = {cards[6], cards[7], cards[8]};
+             for (size_t i = 0; i < run.size(); ++i)
+                 run[i]->SortingOrder = 100 + int(i);
+             MoveRun({0.05f, -0.3f});
+         },
+         1, Expect::Anything},
+        {"the run is dragged over the table",
+         [&] {
+             MoveRun({-0.37f, -0.21f});
+         },
+         6, Expect::OnlyTheMovingDrawn},
+        {"the clock's text changes while dragging",
+         [&] {
+             MoveRun({0.1f, -0.05f});
+             commands[2].text = "0:42";
+             UiLayer::SetCommands(commands);
+         },
+         1, Expect::UiRedone},
+        {"the run is dragged under the UI",
+         [&] {
+             MoveRun({0.2f, 2.1f});
+         },
+         2, Expect::Anything},
+        {"the run goes on under the UI",
+         [&] {
+             MoveRun({0.31f, 0.1f});
+         },
+         2, Expect::OnlyTheMovingDrawn},
+        {"a resting card flips face up", [&] { cards[1]->PictureId = "card/basis/0"; }, 1, Expect::TableRedone},
+        {"a card below the others slides under them",
+         [&] {
+             const Vec3 p = cards[0]->GetNode().Position();
+             cards[0]->GetNode().SetPosition({p.x + 0.6f, p.y - 0.3f, 0});
+         },
+         3, Expect::Anything},
+        {"the table's text fades", [&] { label->Tint.a = 0.4f; }, 1, Expect::TableRedone},
+        {"a resting card is hidden", [&] { cards[10]->Enabled = false; }, 1, Expect::TableRedone},
+        {"a scrolled list clips differently",
+         [&] {
+             commands[3].clip = {60, 560, 150, 40};
+             UiLayer::SetCommands(commands);
+         },
+         1, Expect::UiRedone},
+        {"the look of the table changes",
+         [&] {
+             felt->PictureId = "table/3";
+             Camera::Main().Background = {0.3f, 0.1f, 0.1f, 1};
+         },
+         1, Expect::TableRedone},
+        {"the layout changes", [&] { Camera::Main().OrthographicSize = 5.6f; }, 2, Expect::Anything},
+        {"the run drops back and rests", [&] { run.clear(); }, 10, Expect::OnlyTheMovingDrawn},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        Scene::MarkDirty();
+        for (int frame = 0; frame < step.frames; ++frame) {
+            cached.Draw();
+            whole.Draw();
+            size_t differing = 0;
+            int firstX = -1, firstY = -1;
+            for (int y = 0; y < Height; ++y)
+                for (int x = 0; x < Width; ++x)
+                    if (cached.Pixel(x, y) != whole.Pixel(x, y) && differing++ == 0)
+                        firstX = x, firstY = y;
+            ASSERT_EQ(differing, 0u) << step.what << ", frame " << frame << ": first at " << firstX << "," << firstY
+                                     << " cached " << std::hex << cached.Pixel(firstX, firstY) << " whole "
+                                     << whole.Pixel(firstX, firstY);
+        }
+        const SceneRenderer::FrameStats& last = cached.scene->LastFrame();
+        switch (step.expect) {
+        case Expect::Anything:
+            break;
+        case Expect::OnlyTheMovingDrawn:
+            EXPECT_FALSE(last.tableRebuilt) << step.what;
+            EXPECT_LE(last.drawnDirect, run.size() + 3) << step.what << ": " << last.operations << " operations";
+            break;
+        case Expect::UiRedone:
+            EXPECT_FALSE(last.tableRebuilt) << step.what;
+            EXPECT_TRUE(last.uiRebuilt) << step.what;
+            break;
+        case Expect::TableRedone:
+            EXPECT_TRUE(last.tableRebuilt) << step.what;
+            break;
+        }
+    }
+}
+
+} // namespace
+} // namespace Tindra::Host::Sdl
