@@ -175,6 +175,7 @@ SDL_Texture* SceneRenderer::Picture(const std::string& id, int w, int h, float p
         Log::Warning("render: no picture '" + id + "'; sprites showing it are not drawn");
         return nullptr;
     }
+    ++_picturesPainted;
     SDL_Texture* t = Upload(canvas->ToRgba8(), w, h);
     _paintedThisFrame += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!t)
@@ -195,6 +196,7 @@ SDL_Texture* SceneRenderer::TextLine(const std::string& font, const std::string&
     SDL_Surface* s = _fonts.RenderLine(font, text, pointSize);
     if (!s)
         return nullptr;
+    ++_textLinesRasterised;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
     if (!rgba)
