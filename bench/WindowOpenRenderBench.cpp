@@ -7,6 +7,8 @@
 //   <Name>_pictures_painted, <Name>_lines_rasterised   per open and close, the first one included
 // HudWindow stands for the table with the HUD alone. The second benchmark runs the HUD for whole seconds
 // while its time counter ticks and counts the text lines the renderer rasterised per counter change.
+// Built with the SDL backend only.
+#ifdef SPIDER_BENCH_SDL
 #include "app/startup/CliSession.h"
 #include "app/startup/GameScene.h"
 #include "app/startup/SpiderApp.h"
@@ -201,7 +203,7 @@ void BM_OpenEveryWindow(benchmark::State& state)
 
 BENCHMARK(BM_OpenEveryWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_HudCounterChange(benchmark::State& state)
+void BM_HudTimeTicking(benchmark::State& state)
 {
     OffscreenTable table;
     if (!table.Ready()) {
@@ -230,6 +232,7 @@ void BM_HudCounterChange(benchmark::State& state)
     state.counters["frame_max_ms"] = 1000.0 * Percentile(frames, 1.0);
 }
 
-BENCHMARK(BM_HudCounterChange)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HudTimeTicking)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
+#endif
