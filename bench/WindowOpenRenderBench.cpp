@@ -48,7 +48,9 @@ class OffscreenTable
     {
         Host::Log::SetEchoToStderr(false);
         Host::SaveFiles::SetSync(false);
-        _surface = SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, SDL_PIXELFORMAT_RGBA32);
+        // The format of a window's surface under X11 (32-bit XRGB): the software renderer's blitters
+        // are chosen by it, and a surface of another order can take a far slower generic path.
+        _surface = SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, SDL_PIXELFORMAT_RGB888);
         _renderer = _surface ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
         if (!_renderer)
             return;
