@@ -77,6 +77,9 @@ void DrawQuad(SDL_Renderer* r, SDL_Texture* t, const SDL_FPoint (&p)[4], SDL_Col
     SDL_RenderGeometry(r, t, v, 4, indices, 6);
 }
 
+// The toolkit's plain rectangle: opaque white, shown in its tint.
+const std::string PlainPicture = "ui/white";
+
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -385,7 +388,14 @@ bool SceneRenderer::DrawUiLayer()
             clipping = false;
         }
         const SDL_Color colour = ToSdl(c.tint);
-        if (c.kind == UiDrawKind::Image) {
+        if (c.kind == UiDrawKind::Image && c.pictureId == PlainPicture) {
+            // A plain colour needs no picture: a blended fill is several times cheaper than blitting a
+            // tinted texture on the software renderer (a window's backdrop covers the whole screen),
+            // and no screen-sized texture is kept for it.
+            SDL_SetRenderDrawColor(_renderer, colour.r, colour.g, colour.b, colour.a);
+            const SDL_FRect r{c.rect.x, c.rect.y, c.rect.width, c.rect.height};
+            SDL_RenderFillRectF(_renderer, &r);
+        } else if (c.kind == UiDrawKind::Image) {
             const int w = std::clamp(int(std::lround(c.rect.width)), 1, 4096);
             const int h = std::clamp(int(std::lround(c.rect.height)), 1, 4096);
             bool standIn = false;
