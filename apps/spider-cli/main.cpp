@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: spider-cli [--data-dir DIR] [--today YYYY-MM-DD] [--seed N] [--screen WxH] [--dpi N]\n"
-    "                  [--safe-area L,T,R,B] [--set KEY=JSON]...\n"
+    "                  [--safe-area L,T,R,B] [--set KEY=JSON]... [--language en|de]\n"
     "Reads one JSON command per line on stdin ({\"cmd\":\"state\"}, ...) and answers one JSON line each.\n";
 
 // Answered as soon as a line passes the limit; the rest of that line is skipped.

@@ -35,7 +35,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: spider [--data-dir DIR] [--today YYYY-MM-DD] [--seed N] [--set KEY=JSON]...\n"
-    "              [--screen WxH] [--dpi N] [--safe-area L,T,R,B] [--hidden]\n"
+    "              [--language en|de] [--screen WxH] [--dpi N] [--safe-area L,T,R,B] [--hidden]\n"
     "              [--screenshot FILE.png [--after SECONDS]] [--dump-state FILE.json] [--frame-log FILE]\n"
     "              [--open WINDOW]... (opens windows by name over the first deal: SettingsWindow ...)\n"
     "Keys: N new game, R restart, Ctrl+Z/U undo, Ctrl+Y/Shift+U redo, H hint, F11 full screen, Esc back.\n";

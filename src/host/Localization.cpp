@@ -209,9 +209,14 @@ bool Localization::HasTerm(const std::string& term, const std::string& language)
 
 std::vector<std::string> Localization::Languages()
 {
+    return LanguagesIn(State().folder);
+}
+
+std::vector<std::string> Localization::LanguagesIn(const std::filesystem::path& folder)
+{
     std::vector<std::string> languages;
     std::error_code ec;
-    for (fs::directory_iterator it(State().folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& path = it->path();
         if (path.extension() == ".json" && IsLanguageCode(path.stem().string()) && it->is_regular_file(ec))
             languages.push_back(path.stem().string());

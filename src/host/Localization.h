@@ -2,6 +2,7 @@
 // The localisation table: assets/i18n/<lang>.json ({"HINT_MOVE_TEXT": "..."}). A term missing in the
 // current language falls back to English, then to the term itself (logged once). Formats use {0}, {1}, ...;
 // a placeholder without an argument stays as it is. Main thread only.
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -25,6 +26,7 @@ public:
     static std::string FormatNamed(const std::string& pattern, const std::map<std::string, std::string>& values);
     static bool HasTerm(const std::string& term, const std::string& language = "en");
     static std::vector<std::string> Languages(); // found in the folder
+    static std::vector<std::string> LanguagesIn(const std::filesystem::path& i18nFolder);
 
     // Called after every language change.
     static int AddLanguageChangedListener(std::function<void()> listener);

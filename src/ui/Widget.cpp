@@ -274,10 +274,45 @@ std::vector<std::string> UILayout::Wrap(const std::string& text, float size, boo
     return lines;
 }
 
+namespace {
+
+// The wrapped line count, widest line and line height of a text at a size and width, remembered on the
+// text: the layout groups ask for them on every pass, and wrapping a long text is the costly part.
+const TextPart::Measured& MeasureText(const TextPart& t, float size, float width, bool wrap, float ppu)
+{
+    const Host::ITextMetrics* metrics = &Host::TextMetrics::Get();
+    if (t.measuredText != t.text) {
+        t.measuredText = t.text;
+        t.measured.clear();
+    }
+    for (const TextPart::Measured& m : t.measured)
+        if (m.size == size && m.width == width && m.pixelsPerUnit == ppu && m.bold == t.bold &&
+            m.wrap == wrap && m.metrics == metrics)
+            return m;
+    // A few widths per text (its preferred width, its laid-out width, a resize in between) are enough.
+    constexpr size_t Kept = 4;
+    if (t.measured.size() >= Kept)
+        t.measured.erase(t.measured.begin());
+    TextPart::Measured m{size, width, ppu, t.bold, wrap, metrics};
+    const auto lines = wrap ? UILayout::Wrap(t.text, size, t.bold, width, ppu) : std::vector<std::string>{t.text};
+    m.lineCount = lines.size();
+    for (const std::string& line : lines)
+        m.widest = std::max(m.widest, UILayout::LineWidth(line, size, t.bold, ppu));
+    m.lineHeight = metrics->LineHeight(size * ppu, t.bold) / ppu;
+    t.measured.push_back(m);
+    return t.measured.back();
+}
+
+} // namespace
+
 void UILayout::FitText(TextPart& t, float boxWidth, float boxHeight, float ppu)
 {
     const auto& metrics = Host::TextMetrics::Get();
     const float top = TextSizeCap(t);
+    TextPart::FitKey key{t.text, top, t.minSize, boxWidth, boxHeight, ppu, t.bold, t.overflow, &metrics};
+    if (t.fittedFor == key)
+        return;
+    t.fittedFor = std::move(key);
     auto attempt = [&](float size) {
         t.fittedSize = size;
         t.lineHeight = metrics.LineHeight(size * ppu, t.bold) / ppu;
@@ -331,10 +366,7 @@ float UILayout::PreferredWidth(const Widget& w, float ppu)
             g.direction == LayoutDirection::Horizontal ? sum + g.spacing * float(std::max(0, n - 1)) : widest;
         pref = g.paddingLeft + g.paddingRight + inner;
     } else if (w.text) {
-        float widest = 0;
-        for (const std::string& line : Wrap(w.text->text, TextSizeCap(*w.text), w.text->bold, 1e9f, ppu))
-            widest = std::max(widest, LineWidth(line, TextSizeCap(*w.text), w.text->bold, ppu));
-        pref = std::ceil(widest);
+        pref = std::ceil(MeasureText(*w.text, TextSizeCap(*w.text), 1e9f, true, ppu).widest);
     } else {
         pref = w.rt.sizeDelta.x;
     }
@@ -374,10 +406,8 @@ float UILayout::PreferredHeight(const Widget& w, float width, float ppu)
             g.direction == LayoutDirection::Vertical ? sum + g.spacing * float(std::max(0, n - 1)) : tallest;
         pref = g.paddingTop + g.paddingBottom + content;
     } else if (w.text) {
-        const float size = TextSizeCap(*w.text);
-        const auto lines = w.text->overflow == TextOverflow::Wrap ? Wrap(w.text->text, size, w.text->bold, width, ppu)
-                                                                  : std::vector<std::string>{w.text->text};
-        pref = std::ceil(Host::TextMetrics::Get().LineHeight(size * ppu, w.text->bold) / ppu * float(lines.size()));
+        const TextPart::Measured& m = MeasureText(*w.text, TextSizeCap(*w.text), width, w.text->overflow == TextOverflow::Wrap, ppu);
+        pref = std::ceil(m.lineHeight * float(m.lineCount));
     } else {
         pref = w.rt.sizeDelta.y;
     }

@@ -97,6 +97,29 @@ struct TextPart
     float fittedSize = 0;
     std::vector<std::string> lines;
     float lineHeight = 0; // UI units
+
+    // What the results above were fitted from, and the wraps the layout groups asked for: a label whose
+    // text, sizes, box and metrics are unchanged is not measured again on the next frame.
+    struct FitKey
+    {
+        std::string text;
+        float top = 0, minSize = 0, width = 0, height = 0, pixelsPerUnit = 0;
+        bool bold = false;
+        TextOverflow overflow = TextOverflow::Wrap;
+        const Host::ITextMetrics* metrics = nullptr;
+        bool operator==(const FitKey&) const = default;
+    };
+    std::optional<FitKey> fittedFor;
+    struct Measured
+    {
+        float size = 0, width = 0, pixelsPerUnit = 0;
+        bool bold = false, wrap = true;
+        const Host::ITextMetrics* metrics = nullptr;
+        size_t lineCount = 0;
+        float widest = 0, lineHeight = 0; // UI units
+    };
+    mutable std::string measuredText; // the text the entries below belong to
+    mutable std::vector<Measured> measured;
 };
 
 struct TintStates

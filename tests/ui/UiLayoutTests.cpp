@@ -130,6 +130,71 @@ TEST(UIBestFit, FontSizeIsMeasuredInPixelsOfTheCanvasScale)
     EXPECT_FLOAT_EQ(a.fittedSize, b.fittedSize);
 }
 
+// Counts what the layout asks the headless metrics, so a test can tell a measured label from a kept one.
+class CountingMetrics final : public Host::ITextMetrics
+{
+  public:
+    float LineWidth(std::string_view utf8, float fontPixels, bool bold) const override
+    {
+        ++calls;
+        return _inner.LineWidth(utf8, fontPixels, bold);
+    }
+    float LineHeight(float fontPixels, bool bold) const override
+    {
+        ++calls;
+        return _inner.LineHeight(fontPixels, bold);
+    }
+    mutable int calls = 0;
+
+  private:
+    Host::HeadlessTextMetrics _inner;
+};
+
+class UITextLayoutCache : public ::testing::Test
+{
+  protected:
+    void SetUp() override { Host::TextMetrics::Install(&metrics); }
+    void TearDown() override { Host::TextMetrics::Install(nullptr); }
+    int CallsForOnePass(Widget& root, float width)
+    {
+        metrics.calls = 0;
+        UILayout::Run(root, {0, 0, width, 1000}, 1.f);
+        return metrics.calls;
+    }
+    CountingMetrics metrics;
+};
+
+TEST_F(UITextLayoutCache, AnUnchangedLabelIsMeasuredOnceAndAgainAfterATextOrWidthChange)
+{
+    // A long text in a panel that grows with its wrapped lines (the layout groups measure it too), and a
+    // best-fit title beside it.
+    auto root = ParseTree(R"({"name":"Root","stretch":true,"children":[
+        {"name":"Title","kind":"label","size":[300,60],"pos":[0,400],"text":{"value":"Rules","size":[10,80]}},
+        {"name":"Panel","anchorMin":[0,1],"anchorMax":[1,1],"pivot":[0.5,1],"size":[0,10],"fit":{"vertical":"preferred"},
+         "layout":{"padding":10},"children":[
+            {"name":"Body","kind":"label","text":{"value":"one two three four five six seven eight nine ten",
+             "size":[20,20]}}]}]})");
+    Widget& body = *root->Find("Panel/Body");
+    EXPECT_GT(CallsForOnePass(*root, 300), 0);
+    const std::vector<std::string> wideLines = body.text->lines;
+    EXPECT_EQ(CallsForOnePass(*root, 300), 0) << "nothing changed: no label is measured again";
+
+    body.text->text = "one two";
+    EXPECT_GT(CallsForOnePass(*root, 300), 0);
+    EXPECT_EQ(body.text->lines, std::vector<std::string>{"one two"}) << "a new text is wrapped again";
+    EXPECT_EQ(CallsForOnePass(*root, 300), 0);
+
+    body.text->text = "one two three four five six seven eight nine ten";
+    CallsForOnePass(*root, 300);
+    EXPECT_GT(CallsForOnePass(*root, 150), 0);
+    EXPECT_GT(body.text->lines.size(), wideLines.size()) << "a narrower box wraps into more lines";
+    EXPECT_EQ(CallsForOnePass(*root, 150), 0);
+
+    root->Find("Title")->text->capSize = 30;
+    EXPECT_GT(CallsForOnePass(*root, 150), 0) << "a new largest size fits the title again";
+    EXPECT_FLOAT_EQ(root->Find("Title")->text->fittedSize, 30);
+}
+
 TEST(UIMinTextSize, EveryTextTakesTheSmallestFittedSize)
 {
     auto root = ParseTree(R"({"name":"Root","size":[1000,1000],"children":[

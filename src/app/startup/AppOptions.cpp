@@ -1,6 +1,9 @@
 #include "app/startup/AppOptions.h"
 
 #include "daily/store/DailyClock.h"
+#include "host/Localization.h"
+
+#include <algorithm>
 
 #include <charconv>
 #include <cstdlib>
@@ -21,7 +24,8 @@ AppOptionsParse ParseAppOptions(const std::vector<std::string>& args)
             value = flag.substr(equals + 1);
             flag.resize(equals);
         }
-        const bool known = flag == "--data-dir" || flag == "--today" || flag == "--seed" || flag == "--set";
+        const bool known = flag == "--data-dir" || flag == "--today" || flag == "--seed" || flag == "--set" ||
+                           flag == "--language";
         if (!known) {
             parse.rest.push_back(args[i]);
             continue;
@@ -47,6 +51,17 @@ AppOptionsParse ParseAppOptions(const std::vector<std::string>& args)
             if (ec != std::errc() || end != value->data() + value->size() || value->empty())
                 parse.error = "--seed needs a whole number, not \"" + *value + "\"";
             options.seed = seed;
+        } else if (flag == "--language") {
+            // Checked against the tables that exist, so a typo stops the launch instead of showing English.
+            const std::vector<std::string> known = Host::Localization::LanguagesIn(options.assetsFolder / "i18n");
+            if (std::find(known.begin(), known.end(), *value) == known.end()) {
+                std::string list;
+                for (const std::string& k : known)
+                    list += (list.empty() ? "" : ", ") + k;
+                parse.error = "--language needs one of " + (list.empty() ? std::string("(none found)") : list) +
+                              ", not \"" + *value + "\"";
+            }
+            options.language = *value;
         } else {
             const auto equals = value->find('=');
             if (equals == std::string::npos || equals == 0)

@@ -25,6 +25,8 @@ struct AppOptions
     std::filesystem::path assetsFolder = SPIDER_ASSETS_DIR;
     std::optional<uint64_t> seed;
     std::optional<Klondike::CalendarDate> today;
+    // The language the texts are shown in (a table under the assets' i18n folder); unset keeps English.
+    std::optional<std::string> language;
     std::vector<std::pair<std::string, std::string>> settings; // key, JSON text; stored in this order
     std::vector<std::string> extraRequiredAssets;              // checked at launch beside the game's own
     float splashDelaySeconds = 0.5f;

@@ -104,6 +104,8 @@ std::string SpiderApp::Launch()
     Host::SaveFiles::SetDataFolder(_options.dataFolder);
     Host::Log::SetFolder(_options.dataFolder.string());
     Host::Localization::SetFolder((_options.assetsFolder / "i18n").string());
+    if (_options.language && !Host::Localization::SetLanguage(*_options.language))
+        return "no texts for the language \"" + *_options.language + "\"";
     if (_options.seed)
         Common::Shuffler::SetSeed(*_options.seed);
     if (_options.today)

@@ -247,6 +247,7 @@ const SceneRenderer::Entry* SceneRenderer::Picture(const std::string& id, int w,
         Log::Warning("render: no picture '" + id + "'; sprites showing it are not drawn");
         return nullptr;
     }
+    ++_picturesPainted;
     const Entry* e = Keep(id, key, ToPixels(canvas->ToRgba8(), w, h), w, h);
     _paintedThisFrame += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return e;
@@ -299,6 +300,7 @@ const SceneRenderer::Entry* SceneRenderer::TextLine(const std::string& font, con
     SDL_Surface* s = _fonts.RenderLine(font, text, pointSize);
     if (!s)
         return nullptr;
+    ++_textLinesRasterised;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
     if (!rgba)

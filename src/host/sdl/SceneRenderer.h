@@ -55,6 +55,10 @@ class SceneRenderer
     // Drops every texture (the renderer lost them, or the art changed).
     void ClearCache();
     size_t CachedTextures() const { return _textures.size(); }
+    // Text lines and pictures rasterised since the renderer was made: a frame that re-rasterises more
+    // than what changed shows up here.
+    uint64_t TextLinesRasterised() const { return _textLinesRasterised; }
+    uint64_t PicturesPainted() const { return _picturesPainted; }
 
     // Painting time allowed per frame before stand-ins are used (a window resize repaints everything).
     void SetPaintBudgetSeconds(double seconds) { _budgetSeconds = seconds; }
@@ -185,6 +189,8 @@ class SceneRenderer
     // The frame an operation's source last drew differently (a guess at what will move next).
     std::unordered_map<uint64_t, uint64_t> _lastChange;
     FrameStats _stats;
+    uint64_t _textLinesRasterised = 0;
+    uint64_t _picturesPainted = 0;
 };
 
 } // namespace Tindra::Host::Sdl
