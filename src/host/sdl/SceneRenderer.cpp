@@ -77,6 +77,9 @@ bool SameColour(SDL_Color a, SDL_Color b)
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
+// The toolkit's plain rectangle: opaque white, shown in its tint.
+const std::string PlainPicture = "ui/white";
+
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -532,8 +535,12 @@ bool SceneRenderer::BuildUiOps()
             const int w = std::clamp(int(std::lround(c.rect.width)), 1, 4096);
             const int h = std::clamp(int(std::lround(c.rect.height)), 1, 4096);
             bool standIn = false;
-            const Entry* t =
-                c.pictureId.empty() ? nullptr : Picture(c.pictureId, w, h, c.pixelsPerUnit, c.sliced, standIn);
+            // A plain colour (the toolkit's white, tinted: every backdrop) needs no picture: a blended fill
+            // is several times cheaper than a tinted screen-sized texture on the software renderer.
+            const bool plain = c.pictureId == PlainPicture && !c.sliced;
+            const Entry* t = c.pictureId.empty() || plain
+                                 ? nullptr
+                                 : Picture(c.pictureId, w, h, c.pixelsPerUnit, c.sliced, standIn);
             complete = complete && !standIn;
             if (!t) {
                 // A picture the art does not paint (yet) still shows its area, so a layout is never invisible.
