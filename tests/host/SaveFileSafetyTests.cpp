@@ -1,6 +1,7 @@
 // Save files against a hostile folder and a failing disk: planted links, damaged and oversized files,
 // and each step of a write failing on demand.
 #include "host/Log.h"
+#include "support/TempDataFolder.h"
 #include "host/SaveFile.h"
 #include "host/SaveFileSystem.h"
 
@@ -21,13 +22,7 @@ using namespace std::string_literals;
 
 namespace {
 
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Tindra::Testing::ReadBytes;
 
 void WriteBytes(const fs::path& path, const std::string& bytes)
 {

@@ -1,4 +1,5 @@
 #include "host/Log.h"
+#include "support/TempDataFolder.h"
 #include "host/SaveFile.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +25,7 @@ using namespace std::string_literals;
 
 namespace {
 
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Tindra::Testing::ReadBytes;
 
 void WriteBytes(const fs::path& path, const std::string& bytes)
 {

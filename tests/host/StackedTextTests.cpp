@@ -2,6 +2,7 @@
 // string would give, whatever was pushed and popped between writes: the save file escapes only the pieces
 // that changed, so a mistake in following the stack would write a wrong saved game.
 #include "host/Log.h"
+#include "support/TempDataFolder.h"
 #include "host/SaveFile.h"
 #include "host/StackedText.h"
 
@@ -18,13 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Tindra::Testing::ReadBytes;
 
 class StackedStringTest : public ::testing::Test
 {

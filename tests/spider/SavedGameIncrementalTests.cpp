@@ -2,6 +2,7 @@
 // saves). After random play with moves, undos, redos, new deals and relaunches, the stored text, in memory
 // and in the file on disk, must be exactly the full serialisation of the record the engine saved.
 #include "spider/SavedGameStore.h"
+#include "support/TempDataFolder.h"
 
 #include "settings/GameSettings.h"
 #include "host/Log.h"
@@ -24,11 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using Common::DealType;
 
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Tindra::Testing::ReadBytes;
 
 // The real store, noting the full text of every record it is given.
 class CheckedStore final : public ISavedGameStore

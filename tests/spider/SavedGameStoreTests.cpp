@@ -3,6 +3,7 @@
 // suit mode than the setting comes back in its own, a win leaves nothing to restore, and a stored text that
 // is not a saved game of this table is moved aside whole while the table waits for a deal.
 #include "spider/SavedGameStore.h"
+#include "support/TempDataFolder.h"
 
 #include "settings/GameSettings.h"
 #include "host/Log.h"
@@ -30,11 +31,7 @@ using Common::GameSettings;
 using Common::GameState;
 using OrderedJson = nlohmann::ordered_json;
 
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Tindra::Testing::ReadBytes;
 
 void WriteBytes(const fs::path& path, const std::string& bytes)
 {

@@ -1,6 +1,7 @@
 // Nothing may pile up over a long session: 200 games in one process and 200 relaunches on the same saved
 // game leave the same number of live scene objects, tweens, routines and history entries each time.
 #include "spider/SavedGameStore.h"
+#include "support/TempDataFolder.h"
 
 #include "core/MoveStack.h"
 #include "host/Log.h"
@@ -61,11 +62,7 @@ void PlaySome(HeadlessTable& table, std::mt19937& random, int actions)
     }
 }
 
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Tindra::Testing::ReadBytes;
 
 class LongRunTest : public ::testing::Test
 {

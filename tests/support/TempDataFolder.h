@@ -30,6 +30,13 @@ inline std::filesystem::path MakeTestFolder(const std::string& prefix)
     return folder;
 }
 
+// A file's bytes exactly as they are on disk (empty when it cannot be read).
+inline std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 class TempDataFolderTest : public ::testing::Test
 {
   protected:
