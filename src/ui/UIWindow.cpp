@@ -385,12 +385,6 @@ float UIScaledWindow::FitScale(Vec2 content, Vec2 panel, Orientation orientation
     return orientation == Orientation::Landscape ? 1 - landscapeOffsetPercent : 1.f;
 }
 
-void UIScaledWindow::Open(const std::function<void()>& done)
-{
-    UIWindow::Open(done);
-    AfterPlacement();
-}
-
 void UIScaledWindow::AfterPlacement()
 {
     Widget* content = Content();
@@ -407,12 +401,6 @@ Vec2 UICompressedWindow::FitSize(Vec2 content, Vec2 designed, float offset)
 {
     return {content.x < designed.x + offset ? content.x - offset : designed.x,
             content.y < designed.y + offset ? content.y - offset : designed.y};
-}
-
-void UICompressedWindow::Open(const std::function<void()>& done)
-{
-    UIWindow::Open(done);
-    AfterPlacement();
 }
 
 void UICompressedWindow::AfterPlacement()

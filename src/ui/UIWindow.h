@@ -111,7 +111,6 @@ class UIScaledWindow : public UIWindow
     // The scale that fits a panel into a content area (both in canvas units).
     static float FitScale(Vec2 content, Vec2 panel, Orientation orientation, float offsetPercent,
                           float landscapeOffsetPercent);
-    void Open(const std::function<void()>& done) override;
 
   protected:
     void AfterPlacement() override;
@@ -123,7 +122,6 @@ class UICompressedWindow : public UIWindow
   public:
     using UIWindow::UIWindow;
     static Vec2 FitSize(Vec2 content, Vec2 designed, float offset);
-    void Open(const std::function<void()>& done) override;
 
   protected:
     void AfterPlacement() override;

@@ -171,17 +171,26 @@ namespace {
 // the right edge in landscape, on a phone at the bottom, 8 units in from the unsafe border).
 class WinWindowOnScreenTest : public Tindra::UI::Testing::UiTest
 {
+  protected:
+    // The win window with its shipped layout over a stand-in HUD; a layout that does not load fails the test.
+    WinWindow& AddShippedWinWindow()
+    {
+        AddSimpleWindow("Hud", "Overlay", false);
+        auto& win = AddWindow<WinWindow>(R"({"window":"WinWindow","portrait":{"name":"C"}})", _hub);
+        const std::filesystem::path designer = std::filesystem::path(SPIDER_ASSETS_DIR) / "designer";
+        std::string error;
+        const auto theme = Tindra::UI::Theme::Load(Tindra::UI::Theme::PathIn(designer), &error);
+        EXPECT_TRUE(theme && win.LoadLayout(designer, *theme, &error)) << error;
+        return win;
+    }
+
+    Common::Communicator _hub;
 };
 
 TEST_F(WinWindowOnScreenTest, TurningReanchorsThePanel)
 {
-    AddSimpleWindow("Hud", "Overlay", false);
-    Common::Communicator hub;
-    auto& win = AddWindow<WinWindow>(R"({"window":"WinWindow","portrait":{"name":"C"}})", hub);
-    const std::filesystem::path designer = std::filesystem::path(SPIDER_ASSETS_DIR) / "designer";
-    std::string error;
-    const auto theme = Tindra::UI::Theme::Load(Tindra::UI::Theme::PathIn(designer), &error);
-    ASSERT_TRUE(theme && win.LoadLayout(designer, *theme, &error)) << error;
+    auto& win = AddShippedWinWindow();
+    ASSERT_FALSE(HasFailure());
     Start();
     Manager().OpenWindow(win);
     Settle();
@@ -215,13 +224,8 @@ TEST_F(WinWindowOnScreenTest, TheEntranceSwellsTheRibbonFadesInTheResultsThenGro
 {
     auto audio = std::make_shared<Host::RecordingAudioOutput>();
     Host::Audio::SetOutput(audio);
-    AddSimpleWindow("Hud", "Overlay", false);
-    Common::Communicator hub;
-    auto& win = AddWindow<WinWindow>(R"({"window":"WinWindow","portrait":{"name":"C"}})", hub);
-    const std::filesystem::path designer = std::filesystem::path(SPIDER_ASSETS_DIR) / "designer";
-    std::string error;
-    const auto theme = Tindra::UI::Theme::Load(Tindra::UI::Theme::PathIn(designer), &error);
-    ASSERT_TRUE(theme && win.LoadLayout(designer, *theme, &error)) << error;
+    auto& win = AddShippedWinWindow();
+    ASSERT_FALSE(HasFailure());
     Start();
     Manager().OpenWindow(win);
     auto alpha = [&](const char* path) { return win.Find(path)->EffectiveAlpha(); };
