@@ -162,10 +162,9 @@ class Reader
             t.offColor = ColorOf(p, "offColor", at, _theme.Resolve("neutral").value_or(Color{0.5f, 0.5f, 0.5f, 1}));
             t.knobColor = ColorOf(p, "knobColor", at, Color{1, 1, 1, 1});
             const std::string style = String(p, "style", at, "switch");
-            if (style != "switch" && style != "tab" && style != "segment")
-                throw LayoutError(at + ".style: \"" + style + "\" is not one of switch, tab, segment");
+            if (style != "switch" && style != "tab")
+                throw LayoutError(at + ".style: \"" + style + "\" is not one of switch, tab");
             t.tab = style == "tab";
-            t.segment = style == "segment";
             t.onTextColor = ColorOf(p, "onTextColor", at, _theme.Resolve("accentText").value_or(Color{1, 1, 1, 1}));
             t.offTextColor = ColorOf(p, "offTextColor", at, _theme.Resolve("text").value_or(Color{0, 0, 0, 1}));
             w->toggle = t;

@@ -697,10 +697,6 @@ struct Emitter
         if (!w.EffectiveInteractable())
             fill.a *= 0.5f;
         fill.a *= alpha;
-        if (t.segment) {
-            Image(w, r, "ui/button", true, fill);
-            return;
-        }
         Image(w, track, "ui/toggle/track", true, fill);
         const float k = h * 0.8f;
         const float inset = (h - k) / 2;

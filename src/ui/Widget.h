@@ -154,9 +154,6 @@ struct TogglePart
     bool tab = false;
     Color onTextColor{1, 1, 1, 1};
     Color offTextColor{0, 0, 0, 1};
-    // A segment of a choice (suit count, orientation, a picker row): the whole rectangle fills with the
-    // on or off colour instead of a switch at its right end.
-    bool segment = false;
     std::function<void(bool)> onChanged;
     bool pressed = false;
 };

@@ -33,9 +33,6 @@ std::string At(const char* row)
     return std::string(List) + "/" + row;
 }
 
-const Tindra::UI::Color White{1, 1, 1, 1};
-const Tindra::UI::Color Black{0, 0, 0, 1};
-
 } // namespace
 
 // --- SettingsToggles -----------------------------------------------------------------------------------
@@ -58,18 +55,6 @@ void SettingsToggles::Init()
     _window.SetOn(OrientationAutoToggle, orientation == Common::OrientationType::Auto);
     _window.SetOn(OrientationPortraitToggle, orientation == Common::OrientationType::Portrait);
     _window.SetOn(OrientationLandscapeToggle, orientation == Common::OrientationType::Landscape);
-    for (const char* path : {SuitModeOneToggle, SuitModeTwoToggle, SuitModeFourToggle, OrientationAutoToggle,
-                             OrientationPortraitToggle, OrientationLandscapeToggle})
-        ColourSuitLabel(path);
-}
-
-void SettingsToggles::ColourSuitLabel(const char* path)
-{
-    _window.ForEachTree(path, [](Widget& toggle) {
-        Widget* label = toggle.Find("Label");
-        if (toggle.toggle && label && label->text)
-            label->text->color = toggle.toggle->on ? White : Black;
-    });
 }
 
 void SettingsToggles::AddSuitModeHandlers(ISettingsServices& services)
@@ -78,8 +63,8 @@ void SettingsToggles::AddSuitModeHandlers(ISettingsServices& services)
                                                                      {SuitModeTwoToggle, Common::SuitCountMode::TwoSuit},
                                                                      {SuitModeFourToggle, Common::SuitCountMode::FourSuit}};
     for (const auto& [path, mode] : toggles) {
-        // Runs for the toggle switched off as well: it finds its own mode still stored and only recolours,
-        // so a change of mode is stored and logged exactly once.
+        // Runs for the toggle switched off as well: it finds its own mode still stored and does nothing, so
+        // a change of mode is stored and logged exactly once.
         _window.OnToggle(path, [this, &services, path = path, mode = mode](bool) {
             if (SpiderGameSettings::SuitCountMode() != mode) {
                 bool on = false;
@@ -89,7 +74,6 @@ void SettingsToggles::AddSuitModeHandlers(ISettingsServices& services)
                     services.LogSuitCountMode(mode);
                 }
             }
-            ColourSuitLabel(path);
         });
     }
 }
@@ -138,10 +122,9 @@ void SettingsWindow::OnCreated()
     const char* options[] = {SettingsToggles::OrientationAutoToggle, SettingsToggles::OrientationPortraitToggle,
                              SettingsToggles::OrientationLandscapeToggle};
     for (int i = 0; i < 3; ++i)
-        OnToggle(options[i], [this, i, path = options[i]](bool on) {
+        OnToggle(options[i], [this, i](bool on) {
             if (on)
                 OnOrientationTypeChangeClick(i);
-            _settingsToggles.ColourSuitLabel(path);
         });
     SetVisible(ToastPath, false);
 }

@@ -85,12 +85,10 @@ class SettingsToggles
     static constexpr const char* HighlightCardsToggle = "Panel/Scroll/List/HighlightCards";
 
     explicit SettingsToggles(Tindra::UI::UIWindow& window) : _window(window) {}
-    // Every toggle from the store, raising nothing; the suit-mode labels coloured by state.
+    // Every toggle from the store, raising nothing.
     void Init();
     // The suit-mode toggles' handlers: the mode is stored (and logged) only when it differs.
     void AddSuitModeHandlers(ISettingsServices& services);
-    // A choice's label white on the chosen segment, black on the others.
-    void ColourSuitLabel(const char* path);
 
   private:
     Tindra::UI::UIWindow& _window;
