@@ -175,6 +175,7 @@ int main(int argc, char** argv)
         Host::Sdl::SdlBackend::OpenUrl(url);
     };
     options.shareHandler = [](const std::string& text) { Host::Sdl::SdlBackend::SetClipboardText(text); };
+    options.clipboardReader = [] { return Host::Sdl::SdlBackend::ClipboardText(); };
     auto app = std::make_unique<Spider::SpiderApp>(std::move(options));
     Spider::SpiderApp& game = *app;
     running = &game;

@@ -8,6 +8,8 @@ void Input::BeginFrame()
 {
     _mouseDown = _mouseUp = _backKey = false;
     _scroll = {};
+    _typed.clear();
+    _editKeys = 0;
     std::erase_if(_touches,
                   [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     // A touch that is not reported again this frame has not moved.
@@ -23,6 +25,9 @@ void Input::Reset()
     _mousePosition = {};
     _scroll = {};
     _overUI = nullptr;
+    _typed.clear();
+    _editKeys = 0;
+    _textInputWanted = false;
 }
 
 Input::Pointer Input::PrimaryPointer()

@@ -4,9 +4,18 @@
 #include "host/Math.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace Tindra::Host {
+
+// The editing keys a focused text field takes beside the typed text.
+enum class EditKey
+{
+    Backspace,
+    Enter,
+    Paste // Ctrl+V / Cmd+V
+};
 
 enum class TouchPhase
 {
@@ -40,6 +49,15 @@ public:
 
     static bool BackKeyDown() { return _backKey; } // Escape / Android back, this frame
 
+    // Text entry: what was typed this frame (UTF-8, as the system's input method composed it) and the
+    // editing keys that went down. The UI asks for text entry while a text field has the focus; the
+    // backend then starts the system's text input (a phone shows its keyboard) and hands keys to the
+    // field instead of the game's shortcuts.
+    static const std::string& TypedText() { return _typed; }
+    static bool EditKeyDown(EditKey key) { return (_editKeys & (1u << unsigned(key))) != 0; }
+    static bool TextInputWanted() { return _textInputWanted; }
+    static void SetTextInputWanted(bool wanted) { _textInputWanted = wanted; }
+
     // The one pointer the UI follows: the first touch on a touch screen, else the mouse with its primary
     // button. The UI's press, drag and release (with capture) and the table's touch path both read it.
     struct Pointer
@@ -64,6 +82,8 @@ public:
     static void MousePress(Vec2 pixels) { _mousePosition = pixels; _mouseDown = true; _mouseHeld = true; }
     static void MouseRelease(Vec2 pixels) { _mousePosition = pixels; _mouseUp = true; _mouseHeld = false; }
     static void PressBack() { _backKey = true; }
+    static void TypeText(const std::string& utf8) { _typed += utf8; }
+    static void PressEditKey(EditKey key) { _editKeys |= 1u << unsigned(key); }
     static void AddScroll(Vec2 lines) { _scroll = _scroll + lines; }
     static void Reset();
 
@@ -74,6 +94,9 @@ private:
     static inline Vec2 _mousePosition{};
     static inline Vec2 _scroll{};
     static inline std::function<bool(Vec2)> _overUI;
+    static inline std::string _typed;
+    static inline unsigned _editKeys = 0;
+    static inline bool _textInputWanted = false;
 };
 
 } // namespace Tindra::Host

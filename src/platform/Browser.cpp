@@ -24,6 +24,13 @@ void Browser::Share(const std::string& text)
         _share(text);
 }
 
+std::string Browser::ClipboardText() const
+{
+    if (_clipboard)
+        return _clipboard();
+    return _shared.empty() ? std::string() : _shared.back();
+}
+
 void Browser::OpenCustomerSupport()
 {
     if (!_links.supportEmail.empty())

@@ -1,7 +1,8 @@
 #pragma once
 // Local stand-in for the in-app browser and the share dialog: a link goes to the link opener the app sets
 // (the window build opens the system browser; without one the link is only recorded), and shared text goes
-// to the share handler (the window build puts it on the clipboard). The in-app web view is left out.
+// to the share handler (the window build puts it on the clipboard), and a paste reads the clipboard back.
+// The in-app web view is left out.
 // Main thread only.
 #include <functional>
 #include <string>
@@ -24,9 +25,12 @@ class Browser
 
     void SetLinkOpener(std::function<void(const std::string& url)> opener) { _opener = std::move(opener); }
     void SetShareHandler(std::function<void(const std::string& text)> handler) { _share = std::move(handler); }
+    // Where a paste reads from: the window build's clipboard. Unset, the last shared text stands in for it.
+    void SetClipboardReader(std::function<std::string()> reader) { _clipboard = std::move(reader); }
 
     void OpenLink(const std::string& url);
     void Share(const std::string& text);
+    std::string ClipboardText() const;
     // A mail to the support address ("mailto:" link) and the tutorial video.
     void OpenCustomerSupport();
     void OpenVideoTutorial();
@@ -39,6 +43,7 @@ class Browser
     BrowserLinks _links;
     std::function<void(const std::string&)> _opener;
     std::function<void(const std::string&)> _share;
+    std::function<std::string()> _clipboard;
     std::vector<std::string> _opened;
     std::vector<std::string> _shared;
 };

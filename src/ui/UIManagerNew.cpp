@@ -3,6 +3,7 @@
 #include "host/Clock.h"
 #include "host/Input.h"
 #include "host/Log.h"
+#include "ui/UITextField.h"
 #include "host/Screen.h"
 #include "host/UiLayer.h"
 #include "ui/UIWindow.h"
@@ -43,6 +44,7 @@ UIManagerNew::~UIManagerNew()
         Host::FrameLoop::Unregister(this);
         Host::FrameLoop::RemoveLayoutHook(_layoutHook);
         Host::Input::SetOverUITest(nullptr);
+        Host::Input::SetTextInputWanted(false);
         if (alive.empty())
             Host::UiLayer::SetCommands({});
     }
@@ -228,6 +230,7 @@ void UIManagerNew::Update()
         HandleBackKey();
     const Host::Input::Pointer p = Host::Input::PrimaryPointer();
     _lastPointer = ToCanvas(p.position);
+    RouteTextInput(p.down);
     // The events walk the windows top first, as the hit test does.
     Widget* target = nullptr;
     if (p.down || p.up || p.held || Host::Input::ScrollDelta().SqrMagnitude() > 0)
@@ -243,6 +246,35 @@ void UIManagerNew::Update()
     for (UIWindow* w : _drawOrder)
         if (w != window)
             UIEventSystem::UpdateScrolls(w->Root(), Host::Time::UnscaledDeltaTime());
+    // A tap may have focused a field just now: the host starts text entry from the next frame.
+    Host::Input::SetTextInputWanted(UITextField::Focused() != nullptr);
+}
+
+void UIManagerNew::RouteTextInput(bool pressed)
+{
+    UITextField* field = UITextField::Focused();
+    if (!field)
+        return;
+    // The field's window closed (or is closing), or a press landed elsewhere than on the field or its
+    // keypad: the field lets the focus go.
+    bool shown = false;
+    for (const Widget* view : field->Views()) {
+        const UIWindow* window = WindowOf(view);
+        shown = shown || (window && IsWindowOpen(window) && !window->IsClosing() && view->ActiveInHierarchy());
+    }
+    if (!shown || (pressed && !field->KeepsFocusFor(HitTest(_lastPointer)))) {
+        field->Blur();
+        return;
+    }
+    if (!Host::Input::TypedText().empty())
+        field->Type(Host::Input::TypedText());
+    if (Host::Input::EditKeyDown(Host::EditKey::Backspace))
+        field->Backspace();
+    if (Host::Input::EditKeyDown(Host::EditKey::Paste))
+        field->Paste();
+    // Last: submitting may close the window and end the field's focus.
+    if (Host::Input::EditKeyDown(Host::EditKey::Enter))
+        field->Submit();
 }
 
 void UIManagerNew::LayoutAndDraw()

@@ -95,7 +95,7 @@ class UIManagerNew : public Host::IFrameComponent
     std::function<void()> OnEscape; // the back key with a window on top that is not escapable
 
     // --- per frame ---
-    void Update() override; // phase 3: the back key, then the UI's pointer events
+    void Update() override; // phase 3: the back key, the focused text field's input, then pointer events
     void HandleBackKey();   // what the back key does (also the CLI's "back")
     void LayoutAndDraw();   // phase 6: orientation check, layout, draw commands
     // Canvas units from screen pixels (origin bottom-left) and back.
@@ -108,6 +108,8 @@ class UIManagerNew : public Host::IFrameComponent
 
   private:
     void DetectOrientation();
+    // The frame's typed text and editing keys go to the focused text field; `pressed`: a press began.
+    void RouteTextInput(bool pressed);
     void Raise(std::vector<std::pair<int, std::function<void(UIWindow&)>>>& list, UIWindow& w);
 
     std::vector<UIWindow*> _windowBase;

@@ -857,6 +857,73 @@ TEST_F(WindowGame, FromThePauseMenuTheDailyDealsLetThePlayerPickADayAndPlayIt)
     EXPECT_EQ((*playing)["moves"], 0);
 }
 
+// A deal code from the pause menu: tapped in on the dialog's keypad, then typed on the keyboard into the
+// focused field (the letters go to the field, not to the game's shortcut keys), each played.
+TEST_F(WindowGame, FromThePauseMenuACodeEnteredOnTheKeypadOrTypedIsDealt)
+{
+    std::optional<Json> dealt = LaunchAndWaitForTheTable();
+    ASSERT_TRUE(dealt);
+    const std::string enter = "PauseWindow/Panel/Tools/DealCode/Enter";
+    const std::string keypad = "DealCodeWindow/Panel/Keypad/";
+    const auto openDialog = [&](const Json& table) -> std::optional<Json> {
+        const std::optional<ScreenPoint> play = ControlCentre(table, "HudWindow/BottomPanel/Buttons/Play");
+        EXPECT_TRUE(play);
+        if (!play)
+            return std::nullopt;
+        Click(*play);
+        std::optional<Json> paused = WaitForDump([&](const Json& d) { return ShownControl(d, enter) != nullptr; },
+                                                 ActionTimeout, "the pause menu");
+        if (!paused)
+            return std::nullopt;
+        Click(CentreOfShown(*ShownControl(*paused, enter)));
+        return WaitForDump([&](const Json& d) { return ShownControl(d, keypad + "Row4/KeyDash") != nullptr; },
+                           ActionTimeout, "the deal code dialog");
+    };
+
+    std::optional<Json> dialog = openDialog(*dealt);
+    ASSERT_TRUE(dialog);
+    const std::string code = "2-0000BEEF";
+    for (const char* key : {"Row3/Key2", "Row4/KeyDash", "Row4/Key0", "Row4/Key0", "Row4/Key0", "Row4/Key0", "Row1/KeyB",
+                            "Row2/KeyD", "Row3/KeyE", "Row3/KeyE", "Row3/KeyF", "Row4/Backspace"}) {
+        const Json* shown = ShownControl(*dialog, keypad + key);
+        ASSERT_TRUE(shown) << key;
+        Click(CentreOfShown(*shown));
+    }
+    // "2-0000BDEEF" less its last character is no code: the dialog says so and stays.
+    Click(CentreOfShown(*ShownControl(*dialog, "DealCodeWindow/Panel/Buttons/Play")));
+    std::optional<Json> refused = WaitForRestAfter(
+        *dialog, [&](const Json& d) { return ShownControl(d, "DealCodeWindow/Panel/Buttons/Play") != nullptr; },
+        "the dialog still open after a refused code");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ((*refused)["dealCode"], (*dealt)["dealCode"]);
+    // Erase it on the keypad and tap the right code in.
+    for (int i = 0; i < 10; ++i)
+        Click(CentreOfShown(*ShownControl(*refused, keypad + "Row4/Backspace")));
+    for (const char* key : {"Row3/Key2", "Row4/KeyDash", "Row4/Key0", "Row4/Key0", "Row4/Key0", "Row4/Key0", "Row1/KeyB",
+                            "Row3/KeyE", "Row3/KeyE", "Row3/KeyF"})
+        Click(CentreOfShown(*ShownControl(*refused, keypad + key)));
+    Click(CentreOfShown(*ShownControl(*refused, "DealCodeWindow/Panel/Buttons/Play")));
+    std::optional<Json> played = WaitForRestAfter(
+        *refused, [&](const Json& d) { return Dealt(d) && d["dealCode"] == code && d["ui"].size() == 1; },
+        "the code's deal and the windows gone");
+    ASSERT_TRUE(played);
+    EXPECT_EQ((*played)["suits"], 2);
+
+    // The keyboard: a tap on the field focuses it; the letters of a code (B among them, the rewind key)
+    // and Return go to the field.
+    dialog = openDialog(*played);
+    ASSERT_TRUE(dialog);
+    Click(CentreOfShown(*ShownControl(*dialog, "DealCodeWindow/Panel/Field")));
+    // As Key(): the keys go to the window under the pointer.
+    ASSERT_TRUE(Server()->Xdotool(
+        {"mousemove", "--window", WindowId(), "4", "4", "type", "--delay", "60", "1-00c0ffeb", "key", "Return"}));
+    std::optional<Json> typed = WaitForRestAfter(
+        *dialog, [&](const Json& d) { return Dealt(d) && d["dealCode"] == "1-00C0FFEB" && d["ui"].size() == 1; },
+        "the typed code's deal");
+    ASSERT_TRUE(typed);
+    EXPECT_EQ((*typed)["suits"], 1);
+}
+
 // The win window comes as a win brings it (--open WinWindow ends the game as won); done deals the next game.
 TEST_F(WindowGame, DoneOnTheWinWindowDealsTheNextGame)
 {

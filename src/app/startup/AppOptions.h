@@ -35,6 +35,7 @@ struct AppOptions
     // The window build's system browser and clipboard; unset, links and shared texts are only logged.
     std::function<void(const std::string&)> linkOpener;
     std::function<void(const std::string&)> shareHandler;
+    std::function<std::string()> clipboardReader;
     // The picture ids the art paints, so the asset check can refuse a layout that names another; unset,
     // picture ids are not checked (the art lies outside the game's libraries).
     std::function<bool(std::string_view)> knownPicture;

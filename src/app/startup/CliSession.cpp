@@ -78,6 +78,9 @@ const std::vector<CommandShape>& Shapes()
         {"ui", R"({"cmd":"ui","drag":{"path":"AlertWindow/Panel/Body","dx":0,"dy":-300}})",
          "drags from a control's centre by screen points (y down)"},
         {"ui", R"({"cmd":"ui","open":"AlertWindow"})", "opens a window by name, as the game's buttons would"},
+        {"ui", R"({"cmd":"ui","type":"4-09F3A1C0"})",
+         "types into the text field that has the focus (click the field first), as a keyboard would"},
+        {"ui", R"({"cmd":"ui","key":"Backspace"})", "an editing key for the focused field: Backspace, Enter or Paste"},
         {"help", R"({"cmd":"help"})", "this list"},
     };
     return shapes;

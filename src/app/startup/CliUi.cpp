@@ -8,9 +8,11 @@
 #include "app/startup/SpiderApp.h"
 #include "ui/UIManagerNew.h"
 #include "ui/UIProbe.h"
+#include "ui/UITextField.h"
 #include "ui/UIWindow.h"
 
 #include <cmath>
+#include <optional>
 
 namespace Tindra::Spider {
 
@@ -63,8 +65,32 @@ Json CliSession::Ui(const Json& command)
 {
     const bool click = command.contains("click"), back = command.contains("back"), drag = command.contains("drag");
     const bool open = command.contains("open");
-    if (int(click) + int(back) + int(drag) + int(open) > 1)
-        return Error("ui takes one of \"click\", \"back\", \"drag\" or \"open\"");
+    const bool type = command.contains("type"), key = command.contains("key");
+    if (int(click) + int(back) + int(drag) + int(open) + int(type) + int(key) > 1)
+        return Error("ui takes one of \"click\", \"back\", \"drag\", \"open\", \"type\" or \"key\"");
+    if (type || key) {
+        // Text reaches the field with the focus as the window build's keyboard hands it on: through the
+        // frame's input, one event per frame.
+        if (!Tindra::UI::UITextField::Focused())
+            return Error("no text field has the focus: click one first");
+        if (type) {
+            if (!command["type"].is_string())
+                return Error("\"type\" is the text to type");
+            _backend.TypeText(command["type"].get<std::string>());
+        } else {
+            const Json& name = command["key"];
+            const std::optional<Host::EditKey> edit = !name.is_string()          ? std::nullopt
+                                                      : name == "Backspace" ? std::optional(Host::EditKey::Backspace)
+                                                      : name == "Enter"     ? std::optional(Host::EditKey::Enter)
+                                                      : name == "Paste"     ? std::optional(Host::EditKey::Paste)
+                                                                            : std::nullopt;
+            if (!edit)
+                return Error("\"key\" is one of \"Backspace\", \"Enter\", \"Paste\"");
+            _backend.PressEditKey(*edit);
+        }
+        ApplyPointer();
+        return UiState();
+    }
     if (open) {
         // Reaches a window before any button of the game leads to it, so each window can be checked alone.
         Tindra::UI::UIManagerNew& windows = _app->Game()->Windows();

@@ -19,7 +19,9 @@
 #include "platform/RateController.h"
 #include "scoring/SpiderStatisticsManager.h"
 #include "spider/SavedGameStore.h"
+#include "spider/SolverAssistant.h"
 #include "spider/SpiderCardEngine.h"
+#include "spider/ui/DealCodeWindow.h"
 #include "spider/ui/HudWindow.h"
 #include "spider/ui/PauseWindow.h"
 #include "spider/ui/PickerWindow.h"
@@ -234,6 +236,36 @@ Klondike::DailyDealWindow::Links DailyDealLinks(const SpiderCardEngine& engine)
     return links;
 }
 
+// The pause menu's solver tools and deal code reach the same code as the keys W and B and the driver's
+// deal-code; the clipboard is the share stand-in.
+UI::PauseWindow::Links PauseLinks(SpiderTable& table)
+{
+    UI::PauseWindow::Links links;
+    links.stillWinnable = [&table] { table.Solver().AskAndShow(); };
+    links.rewind = [&table] { return table.Solver().Rewind(); };
+    links.canRewind = [&table] { return table.Solver().UndosToLastWinnable().value_or(0) > 0; };
+    links.dealCode = [&table]() -> std::optional<std::string> {
+        const std::optional<DealCode>& code = table.Engine().CurrentDealCode();
+        return code ? std::optional<std::string>(FormatDealCode(*code)) : std::nullopt;
+    };
+    links.copy = [](const std::string& text) {
+        if (auto* browser = ServiceManager::Browser())
+            browser->Share(text);
+    };
+    return links;
+}
+
+UI::DealCodeWindow::Links DealCodeLinks(SpiderCardEngine& engine)
+{
+    UI::DealCodeWindow::Links links;
+    links.play = [&engine](const DealCode& code) { return engine.PlayDealCode(code); };
+    links.clipboard = [] {
+        const auto* browser = ServiceManager::Browser();
+        return browser ? browser->ClipboardText() : std::string();
+    };
+    return links;
+}
+
 } // namespace
 
 std::optional<GameScene::Design> GameScene::LoadDesign(const std::filesystem::path& assetsFolder, std::string* error)
@@ -247,7 +279,7 @@ std::optional<GameScene::Design> GameScene::LoadDesign(const std::filesystem::pa
 std::vector<std::string> GameScene::WindowNames()
 {
     return {"HudWindow",      "AlertWindow",    "RulesWindow", "PauseWindow",    "StatisticsWindow",
-            "SettingsWindow", "PickerWindow",   "WinWindow",   "DailyDealWindow"};
+            "SettingsWindow", "PickerWindow",   "WinWindow",   "DailyDealWindow", "DealCodeWindow"};
 }
 
 GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("GameScene")
@@ -299,7 +331,8 @@ GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("Ga
     // The asset check has validated these files before the scene loads; a file that broke since then
     // leaves its window without a tree (it opens as nothing) and says so in the log.
     _rules = std::make_unique<UI::RulesWindow>();
-    _pause = std::make_unique<UI::PauseWindow>(hub);
+    _pause = std::make_unique<UI::PauseWindow>(hub, PauseLinks(*_table));
+    _dealCode = std::make_unique<UI::DealCodeWindow>(DealCodeLinks(Engine()));
     _statistics = std::make_unique<UI::StatisticsWindow>([] { return ServiceManager::StatisticsManager(); },
                                                          Common::OstrelAnalyticsManager::Instance());
     std::string error;
@@ -313,13 +346,14 @@ GameScene::GameScene(Design design, Common::Communicator& hub) : SceneObject("Ga
     _picker = std::make_unique<Tindra::UI::PickerWindow>();
     for (Tindra::UI::UIWindow* window : std::initializer_list<Tindra::UI::UIWindow*>{
              _hud.get(), _alert.get(), _rules.get(), _pause.get(), _statistics.get(), _settings.get(), _picker.get(),
-             _win.get(), _dailyDeals.get()})
+             _win.get(), _dailyDeals.get(), _dealCode.get()})
         if (!theme || !window->LoadLayout(design.designerFolder, *theme, &error))
             Host::Log::Error("window layout: " + error);
     _hubLink = std::make_unique<UI::UIHubLink>(hub);
     _windows = std::make_unique<Tindra::UI::UIManagerNew>(
         std::vector<Tindra::UI::UIWindow*>{_hud.get(), _alert.get(), _rules.get(), _pause.get(), _statistics.get(),
-                                           _settings.get(), _picker.get(), _win.get(), _dailyDeals.get()},
+                                           _settings.get(), _picker.get(), _win.get(), _dailyDeals.get(),
+                                           _dealCode.get()},
         _hud.get(), *_hubLink);
     // The back key over the HUD alone asks whether to quit.
     _windows->OnEscape = [hud = _hud.get()] { hud->HandleExitClicked(); };
@@ -329,6 +363,7 @@ GameScene::~GameScene()
 {
     // The windows go before the table they drive, the table before the links it reports to.
     _windows.reset();
+    _dealCode.reset();
     _dailyDeals.reset();
     _win.reset();
     _picker.reset();

@@ -40,6 +40,7 @@ class PauseWindow;
 class StatisticsWindow;
 class SettingsWindow;
 class WinWindow;
+class DealCodeWindow;
 }
 
 class GameScene final : public Common::SceneObject
@@ -86,6 +87,7 @@ class GameScene final : public Common::SceneObject
     std::unique_ptr<Tindra::UI::PickerWindow> _picker;
     std::unique_ptr<UI::WinWindow> _win;
     std::unique_ptr<Klondike::DailyDealWindow> _dailyDeals;
+    std::unique_ptr<UI::DealCodeWindow> _dealCode;
     std::unique_ptr<UI::UIHubLink> _hubLink;
     std::unique_ptr<Tindra::UI::UIManagerNew> _windows;
 };

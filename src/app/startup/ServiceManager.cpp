@@ -246,6 +246,7 @@ void ServiceManager::InitModules()
                      _design.profile._privacyPolicyLink, _design.profile._termsOfServiceLink}));
     browser.SetLinkOpener(_design.linkOpener);
     browser.SetShareHandler(_design.shareHandler);
+    browser.SetClipboardReader(_design.clipboardReader);
 
     if (auto promo =
             _design.promoController ? _design.promoController() : std::make_unique<Common::CrossPromoController>())

@@ -69,6 +69,7 @@ class ServiceManager final : public SceneSingleton<ServiceManager>
         // The browser's link opener and share handler (the window build's system browser and clipboard).
         std::function<void(const std::string&)> linkOpener;
         std::function<void(const std::string&)> shareHandler;
+        std::function<std::string()> clipboardReader; // what a paste reads; unset: the last shared text
     };
 
     explicit ServiceManager(Design design);

@@ -140,6 +140,7 @@ std::string SpiderApp::Launch()
     };
     services.linkOpener = _options.linkOpener;
     services.shareHandler = _options.shareHandler;
+    services.clipboardReader = _options.clipboardReader;
     Common::SceneTemplates::Register(Common::ServiceManager::TemplateName,
                                      [services] { return std::make_unique<Common::ServiceManager>(services); });
 

@@ -17,6 +17,14 @@ void HeadlessBackend::CollectInput()
         Input::PressBack();
         return;
     }
+    if (e.kind == PointerKind::Text) {
+        Input::TypeText(e.text);
+        return;
+    }
+    if (e.kind == PointerKind::Edit) {
+        Input::PressEditKey(e.key);
+        return;
+    }
     // Converted now, not when queued: the touch input converts back with the camera of this frame.
     const Vec2 pixels = e.screen ? e.world : Camera::Main().WorldToScreenPoint(Vec3(e.world));
     switch (e.kind) {
@@ -30,6 +38,8 @@ void HeadlessBackend::CollectInput()
         Input::MouseRelease(pixels);
         break;
     case PointerKind::Back:
+    case PointerKind::Text:
+    case PointerKind::Edit:
         break;
     }
 }
@@ -63,6 +73,20 @@ void HeadlessBackend::ReleaseScreen(Vec2 pixels)
 void HeadlessBackend::PressBack()
 {
     _pending.push_back({PointerKind::Back, {}});
+}
+
+void HeadlessBackend::TypeText(std::string utf8)
+{
+    PointerEvent e{PointerKind::Text, {}};
+    e.text = std::move(utf8);
+    _pending.push_back(std::move(e));
+}
+
+void HeadlessBackend::PressEditKey(EditKey key)
+{
+    PointerEvent e{PointerKind::Edit, {}};
+    e.key = key;
+    _pending.push_back(std::move(e));
 }
 
 void HeadlessBackend::StepFrames(int frames)

@@ -3,7 +3,10 @@
 #include "host/FrameLoop.h"
 #include "host/Math.h"
 
+#include "host/Input.h"
+
 #include <deque>
+#include <string>
 
 namespace Tindra::Host {
 
@@ -27,6 +30,9 @@ public:
     void ReleaseScreen(Vec2 pixels);
     // The back key (Escape, Android back) in a frame of its own.
     void PressBack();
+    // Typed text and an editing key, each in a frame of its own, as the window backend hands them on.
+    void TypeText(std::string utf8);
+    void PressEditKey(EditKey key);
 
     // Frame steppers for tests and the CLI.
     static void StepFrames(int frames);
@@ -40,13 +46,17 @@ private:
         Press,
         Move,
         Release,
-        Back
+        Back,
+        Text,
+        Edit
     };
     struct PointerEvent
     {
         PointerKind kind;
         Vec2 world;
         bool screen = false; // world holds screen pixels
+        std::string text = {};
+        EditKey key = EditKey::Enter;
     };
     std::deque<PointerEvent> _pending;
 };

@@ -172,6 +172,10 @@ bool SdlBackend::Open()
             wakeEventType.store(type);
     }
     MainThreadDispatcher::SetPostListener(&PushWakeEvent);
+    // Text input runs only while a text field has the focus: SDL starts it with the window on a desktop,
+    // and on a phone it would keep the system keyboard up over the table.
+    SDL_StopTextInput();
+    _textInput = false;
     UpdateMetrics();
     Log::Info("window: " + std::to_string(_metrics.pixelsWidth) + "x" + std::to_string(_metrics.pixelsHeight) +
               " pixels at " + std::to_string(int(std::lround(Screen::Dpi()))) + " dpi");
@@ -250,12 +254,29 @@ bool SdlBackend::Apply(const SDL_Event& e)
         _windowChanged = true;
         return true;
     case SDL_KEYDOWN:
-        if (e.key.repeat)
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+            if (!e.key.repeat)
+                Input::PressBack();
             return true;
-        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
-            Input::PressBack();
-        else if (_onKey)
+        }
+        if (_textInput) {
+            // A focused field takes the keys: a letter typed into it must not also run a game shortcut.
+            // Backspace repeats while held, as in any text box.
+            const SDL_Keycode sym = e.key.keysym.sym;
+            if (sym == SDLK_BACKSPACE)
+                Input::PressEditKey(EditKey::Backspace);
+            else if (!e.key.repeat && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))
+                Input::PressEditKey(EditKey::Enter);
+            else if (!e.key.repeat && sym == SDLK_v && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0)
+                Input::PressEditKey(EditKey::Paste);
+            return true;
+        }
+        if (!e.key.repeat && _onKey)
             _onKey(ChordOf(e.key.keysym));
+        return true;
+    case SDL_TEXTINPUT:
+        if (_textInput)
+            Input::TypeText(e.text.text);
         return true;
     case SDL_APP_WILLENTERBACKGROUND:
         if (_onBackground)
@@ -336,6 +357,13 @@ bool SdlBackend::Apply(const SDL_Event& e)
 void SdlBackend::CollectInput()
 {
     _mouseWentDown = _mouseWentUp = false;
+    if (Input::TextInputWanted() != _textInput) {
+        _textInput = Input::TextInputWanted();
+        if (_textInput)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e))
         _pending.push_back(e);
@@ -390,6 +418,14 @@ bool SdlBackend::OpenUrl(const std::string& url)
         return true;
     Log::Warning("browser: cannot open " + url + " (" + SDL_GetError() + ")");
     return false;
+}
+
+std::string SdlBackend::ClipboardText()
+{
+    char* text = SDL_GetClipboardText();
+    std::string copy = text ? text : "";
+    SDL_free(text);
+    return copy;
 }
 
 void SdlBackend::SetClipboardText(const std::string& text)

@@ -58,8 +58,9 @@ class SdlBackend : public IBackend
     // to end a running touch. Runs on the main thread inside CollectInput.
     void SetBackgroundHandler(std::function<void(bool entering)> handler) { _onBackground = std::move(handler); }
 
-    // Every key press other than the back key (Escape), without auto-repeat. Runs on the main thread
-    // inside CollectInput, before the frame's components.
+    // Every key press other than the back key (Escape), without auto-repeat, while no text field has the
+    // focus (a focused field takes the keys through Input's text entry). Runs on the main thread inside
+    // CollectInput, before the frame's components.
     void SetKeyHandler(std::function<void(const KeyChord&)> handler) { _onKey = std::move(handler); }
 
     // After every frame of Run: the seconds the frame took to step and draw (not the wait after it).
@@ -77,6 +78,7 @@ class SdlBackend : public IBackend
     // on a phone the app may never come back.
     static bool OpenUrl(const std::string& url);
     static void SetClipboardText(const std::string& text);
+    static std::string ClipboardText(); // empty when the clipboard holds no text
     // The folder the system keeps for this app's data (created if needed); empty when there is none.
     static std::string PrefPath(const std::string& organisation, const std::string& app);
 
@@ -110,6 +112,7 @@ class SdlBackend : public IBackend
     bool _mouseWentDown = false;   // this frame's edges, so a press and its release land in two frames
     bool _mouseWentUp = false;
     bool _touchUsed = false;
+    bool _textInput = false; // SDL's text input is on (a text field has the focus)
     bool _presented = false;
     uint64_t _renderedVersion = 0;
     double _maxIdleSeconds = 5.0;

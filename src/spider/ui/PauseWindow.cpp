@@ -1,6 +1,7 @@
 #include "spider/ui/PauseWindow.h"
 
 #include "events/Communicator.h"
+#include "host/Localization.h"
 #include "ui/UIManagerNew.h"
 
 #include <algorithm>
@@ -19,11 +20,19 @@ constexpr const char* RestartPath = "Panel/Buttons/Restart";
 constexpr const char* DailyDealsPath = "Panel/Buttons/DailyDeals";
 constexpr const char* RefreshPath = "Panel/Buttons/RefreshDailyDeal";
 constexpr const char* ResumePath = "Panel/Buttons/Resume";
+constexpr const char* StillWinnablePath = "Panel/Tools/Solver/StillWinnable";
+constexpr const char* RewindPath = "Panel/Tools/Solver/Rewind";
+constexpr const char* CopyCodePath = "Panel/Tools/DealCode/Copy";
+constexpr const char* EnterCodePath = "Panel/Tools/DealCode/Enter";
+constexpr const char* CodePath = "Panel/Code";
 // The ceiling of the labels' size before they are equalised (below the designer's own largest), UI units.
 constexpr float LabelSizeMax = 60;
 } // namespace
 
-PauseWindow::PauseWindow(Common::Communicator& hub) : UIWindow("PauseWindow"), _hub(hub) {}
+PauseWindow::PauseWindow(Common::Communicator& hub, Links links)
+    : UIWindow("PauseWindow"), _hub(hub), _links(std::move(links))
+{
+}
 
 PauseWindow::~PauseWindow()
 {
@@ -37,6 +46,10 @@ void PauseWindow::OnCreated()
     OnClick(DailyDealsPath, [this] { OnDailyDealButtonClicked(); });
     OnClick(RefreshPath, [this] { OnRefreshDailyDealButtonClicked(); });
     OnClick(ResumePath, [this] { OnResumeButtonClicked(); });
+    OnClick(StillWinnablePath, [this] { OnStillWinnableButtonClicked(); });
+    OnClick(RewindPath, [this] { OnRewindButtonClicked(); });
+    OnClick(CopyCodePath, [this] { OnCopyCodeButtonClicked(); });
+    OnClick(EnterCodePath, [this] { OnEnterCodeButtonClicked(); });
     SetVisible(RefreshPath, false);
 }
 
@@ -50,6 +63,7 @@ void PauseWindow::Open(const std::function<void()>& done)
         Manager()->Hub().Pause(true);
     UIWindow::Open(done);
     StopAllRoutines();
+    ShowDealCode();
     StartRoutine(EqualiseLabels());
 }
 
@@ -70,6 +84,7 @@ void PauseWindow::HandleOrientationChanged(Orientation orientation, Host::Vec2 s
         return;
     ShowRefreshButton();
     StopAllRoutines();
+    ShowDealCode();
     StartRoutine(EqualiseLabels());
 }
 
@@ -77,8 +92,72 @@ void PauseWindow::OnLocalizeCall()
 {
     if (IsActive()) {
         StopAllRoutines();
+        ShowDealCode();
         StartRoutine(EqualiseLabels());
     }
+}
+
+void PauseWindow::ShowDealCode()
+{
+    // A daily deal is the day's, not a seed's: it has no code to copy (entering another one still works).
+    const bool hasCode = _links.dealCode && _links.dealCode().has_value();
+    SetInteractable(CopyCodePath, hasCode);
+    SetInteractable(RewindPath, _links.canRewind && _links.canRewind());
+    SetText(CodePath, CodeLine());
+}
+
+std::string PauseWindow::CodeLine() const
+{
+    const std::optional<std::string> code = _links.dealCode ? _links.dealCode() : std::nullopt;
+    if (code)
+        return Host::Localization::GetFormatted("PAUSE_DEAL_CODE", {*code});
+    if (_hub.GetDealType() == Common::DealType::DailyDeal)
+        return Host::Localization::Get("PAUSE_DEAL_CODE_DAILY");
+    return Host::Localization::Get("PAUSE_DEAL_CODE_NONE");
+}
+
+void PauseWindow::OnStillWinnableButtonClicked()
+{
+    // The game resumes first: the solver looks only at a table in play, and its verdict shows on the
+    // HUD's hint line, which the menu would cover.
+    if (Manager())
+        Manager()->CloseActiveWindow();
+    if (_links.stillWinnable)
+        _links.stillWinnable();
+}
+
+void PauseWindow::OnRewindButtonClicked()
+{
+    if (Manager())
+        Manager()->CloseActiveWindow();
+    if (_links.rewind)
+        _links.rewind();
+}
+
+void PauseWindow::OnCopyCodeButtonClicked()
+{
+    const std::optional<std::string> code = _links.dealCode ? _links.dealCode() : std::nullopt;
+    if (!code || !_links.copy)
+        return;
+    _links.copy(*code);
+    SetText(CodePath, Host::Localization::GetFormatted("PAUSE_DEAL_CODE_COPIED", {*code}));
+    StopRoutine(_noteRoutine);
+    _noteRoutine = StartRoutine(ShowCodeAgainLater());
+}
+
+Host::Routine PauseWindow::ShowCodeAgainLater()
+{
+    co_await Host::WaitRealSeconds(CopiedNoteSeconds);
+    SetText(CodePath, CodeLine());
+}
+
+void PauseWindow::OnEnterCodeButtonClicked()
+{
+    // The dialog stacks over the menu, so cancelling it comes back here with nothing changed.
+    if (!Manager())
+        return;
+    if (Tindra::UI::UIWindow* dialog = Manager()->FindWindow("DealCodeWindow"))
+        Manager()->OpenWindow(*dialog);
 }
 
 void PauseWindow::ShowRefreshButton()
