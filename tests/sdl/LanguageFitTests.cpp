@@ -105,6 +105,38 @@ TEST_P(LanguageFit, NoWindowCutsItsTexts)
     EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
+// The deal code dialog's refusals show only after a refused code, so the pass above never sees them: the
+// longest one (a full field quoted back) must fit its box too.
+TEST_P(LanguageFit, TheDealCodeRefusalsFitTheDialog)
+{
+    auto parse = ParseCliOptions({"--seed", "7", "--screen", GetParam().screen, "--set", "FirstLoad=false",
+                                  "--language", GetParam().language});
+    ASSERT_EQ(parse.error, "");
+    session = std::make_unique<CliSession>(std::move(parse.options));
+    ASSERT_EQ(session->Start(), "");
+    session->Handle(R"({"cmd":"hub","op":"Play","args":["Random"]})");
+    session->Handle(R"({"cmd":"settle"})");
+    session->Handle(R"({"cmd":"ui","open":"DealCodeWindow"})");
+    session->Handle(R"({"cmd":"settle"})");
+    const Tindra::UI::UIWindow* dialog = session->App().Game()->Windows().FindWindow("DealCodeWindow");
+    ASSERT_NE(dialog, nullptr);
+    const auto play = [&] {
+        session->Handle(R"({"cmd":"ui","click":"DealCodeWindow/Panel/Buttons/Play"})");
+        session->Handle(R"({"cmd":"settle"})");
+    };
+    play(); // empty
+    std::vector<std::string> cut = CutTexts(*dialog);
+    session->Handle(R"({"cmd":"ui","click":"DealCodeWindow/Panel/Field"})");
+    session->Handle(R"({"cmd":"ui","type":"2000ABCDEF"})");
+    play();
+    ASSERT_NE(dialog->Find("Panel/Message"), nullptr);
+    ASSERT_NE(dialog->Find("Panel/Message")->text->text.find("2000ABCDEF"), std::string::npos)
+        << "the refusal quotes the text";
+    for (std::string& c : CutTexts(*dialog))
+        cut.push_back(std::move(c));
+    EXPECT_EQ(cut, std::vector<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(SDL, LanguageFit,
                          ::testing::Values(FitCase{"de", "450x800"}, FitCase{"de", "800x450"},
                                            FitCase{"en", "450x800"}, FitCase{"en", "800x450"}),

@@ -25,6 +25,7 @@ constexpr const char* RewindPath = "Panel/Tools/Solver/Rewind";
 constexpr const char* CopyCodePath = "Panel/Tools/DealCode/Copy";
 constexpr const char* EnterCodePath = "Panel/Tools/DealCode/Enter";
 constexpr const char* CodePath = "Panel/Code";
+constexpr const char* ToolsPath = "Panel/Tools";
 // The ceiling of the labels' size before they are equalised (below the designer's own largest), UI units.
 constexpr float LabelSizeMax = 60;
 } // namespace
@@ -226,9 +227,16 @@ Host::Routine PauseWindow::EqualiseLabels()
     // Measured after a layout pass, in the boxes the labels have now; a label never laid out (a hidden
     // button) does not count.
     co_await Host::EndOfFrame();
-    Widget* buttons = Find(ButtonsPath);
+    EqualiseLabelsUnder(ButtonsPath);
+    // The tools' smaller buttons share a size of their own.
+    EqualiseLabelsUnder(ToolsPath);
+}
+
+void PauseWindow::EqualiseLabelsUnder(const std::string& path)
+{
+    Widget* buttons = Find(path);
     if (!buttons || !Manager())
-        co_return;
+        return;
     std::vector<Widget*> labels;
     buttons->ForEach([&](Widget& w) {
         if (w.text)
@@ -246,7 +254,7 @@ Host::Routine PauseWindow::EqualiseLabels()
         smallest = std::min(smallest, t.fittedSize);
     }
     if (!std::isfinite(smallest))
-        co_return;
+        return;
     for (Widget* label : labels)
         label->text->capSize = smallest;
 }

@@ -67,6 +67,7 @@ class PauseWindow final : public Tindra::UI::UIWindow, public Host::RoutineOwner
     void ShowRefreshButton();
     void ShowDealCode();
     Host::Routine EqualiseLabels();
+    void EqualiseLabelsUnder(const std::string& path);
     Host::Routine ShowCodeAgainLater();
 
     Common::Communicator& _hub;
