@@ -914,9 +914,9 @@ TEST_F(WindowGame, FromThePauseMenuACodeEnteredOnTheKeypadOrTypedIsDealt)
     dialog = openDialog(*played);
     ASSERT_TRUE(dialog);
     Click(CentreOfShown(*ShownControl(*dialog, "DealCodeWindow/Panel/Field")));
-    // As Key(): the keys go to the window under the pointer.
-    ASSERT_TRUE(Server()->Xdotool(
-        {"mousemove", "--window", WindowId(), "4", "4", "type", "--delay", "60", "1-00c0ffeb", "key", "Return"}));
+    // As Key(): the keys go to the window under the pointer. (xdotool's type takes every word after it.)
+    ASSERT_TRUE(Server()->Xdotool({"mousemove", "--window", WindowId(), "4", "4", "type", "--delay", "60", "1-00c0ffeb"}));
+    Key("Return");
     std::optional<Json> typed = WaitForRestAfter(
         *dialog, [&](const Json& d) { return Dealt(d) && d["dealCode"] == "1-00C0FFEB" && d["ui"].size() == 1; },
         "the typed code's deal");

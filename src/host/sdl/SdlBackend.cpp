@@ -357,13 +357,7 @@ bool SdlBackend::Apply(const SDL_Event& e)
 void SdlBackend::CollectInput()
 {
     _mouseWentDown = _mouseWentUp = false;
-    if (Input::TextInputWanted() != _textInput) {
-        _textInput = Input::TextInputWanted();
-        if (_textInput)
-            SDL_StartTextInput();
-        else
-            SDL_StopTextInput();
-    }
+    SyncTextInput();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         _pending.push_back(e);
@@ -384,8 +378,22 @@ bool SdlBackend::DrawFrame()
     return complete;
 }
 
+void SdlBackend::SyncTextInput()
+{
+    if (Input::TextInputWanted() == _textInput)
+        return;
+    _textInput = Input::TextInputWanted();
+    if (_textInput)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
 void SdlBackend::Render()
 {
+    // Right after the frame that focused a field, before the loop waits for events: SDL turns a key into
+    // text only while text input is on when it reads the key, so the first key typed must find it on.
+    SyncTextInput();
     if (!_windowChanged && !_incompleteFrame && Scene::Version() == _renderedVersion)
         return;
     DrawFrame();

@@ -93,6 +93,8 @@ class SdlBackend : public IBackend
     // Applies one event; false when it has to wait for the next frame (see CollectInput).
     bool Apply(const SDL_Event& e);
     bool DrawFrame();
+    // Starts or stops SDL's text input as the UI asks (a text field has the focus or not).
+    void SyncTextInput();
 
     SdlOptions _options;
     SDL_Window* _window = nullptr;
