@@ -71,7 +71,7 @@ TEST_F(CliTest, UiClickGoesThroughTheHitTestAndRefusalsNameTheReason)
     answer = Send({{"cmd", "ui"}, {"click", "AlertWindow/Panel/Body"}});
     EXPECT_EQ(answer["error"], "AlertWindow/Panel/Body takes no taps (it is a label)");
     answer = Send({{"cmd", "ui"}, {"click", "Nope/Ok"}});
-    EXPECT_EQ(answer["error"], "there is no window \"Nope\" (windows: HudWindow, AlertWindow, RulesWindow, PauseWindow, StatisticsWindow, SettingsWindow, PickerWindow, WinWindow, DailyDealWindow)");
+    EXPECT_EQ(answer["error"], "there is no window \"Nope\" (windows: HudWindow, AlertWindow, RulesWindow, PauseWindow, StatisticsWindow, SettingsWindow, PickerWindow, WinWindow, DailyDealWindow, DealCodeWindow)");
 
     const Json closed = Ok({{"cmd", "ui"}, {"click", "AlertWindow/Panel/Buttons/Cancel"}});
     EXPECT_EQ(Stack(closed), std::vector<std::string>{"HudWindow"});
@@ -89,7 +89,7 @@ TEST_F(CliTest, UiOpenReachesAWindowByNameAndAnUnknownNameListsTheWindows)
     EXPECT_EQ(Stack(Ok({{"cmd", "ui"}, {"open", "AlertWindow"}})), (std::vector<std::string>{"HudWindow", "AlertWindow"}));
     const Json answer = Send({{"cmd", "ui"}, {"open", "Nope"}});
     EXPECT_EQ(answer["ok"], false);
-    EXPECT_EQ(answer["error"], "\"open\" names a window: HudWindow, AlertWindow, RulesWindow, PauseWindow, StatisticsWindow, SettingsWindow, PickerWindow, WinWindow, DailyDealWindow");
+    EXPECT_EQ(answer["error"], "\"open\" names a window: HudWindow, AlertWindow, RulesWindow, PauseWindow, StatisticsWindow, SettingsWindow, PickerWindow, WinWindow, DailyDealWindow, DealCodeWindow");
     EXPECT_EQ(Send({{"cmd", "ui"}, {"open", "AlertWindow"}, {"back", true}})["ok"], false);
 }
 

@@ -26,6 +26,7 @@ constexpr const char* CopyCodePath = "Panel/Tools/DealCode/Copy";
 constexpr const char* EnterCodePath = "Panel/Tools/DealCode/Enter";
 constexpr const char* CodePath = "Panel/Code";
 constexpr const char* ToolsPath = "Panel/Tools";
+constexpr float FollowSeconds = 0.5f;
 // The ceiling of the labels' size before they are equalised (below the designer's own largest), UI units.
 constexpr float LabelSizeMax = 60;
 } // namespace
@@ -66,6 +67,7 @@ void PauseWindow::Open(const std::function<void()>& done)
     StopAllRoutines();
     ShowDealCode();
     StartRoutine(EqualiseLabels());
+    StartRoutine(FollowDealCode());
 }
 
 void PauseWindow::Close(const std::function<void()>& done)
@@ -74,6 +76,7 @@ void PauseWindow::Close(const std::function<void()>& done)
         return;
     if (Manager())
         Manager()->Hub().Pause(false);
+    StopAllRoutines(); // the next opening shows the code afresh
     UIWindow::Close(done);
 }
 
@@ -87,6 +90,7 @@ void PauseWindow::HandleOrientationChanged(Orientation orientation, Host::Vec2 s
     StopAllRoutines();
     ShowDealCode();
     StartRoutine(EqualiseLabels());
+    StartRoutine(FollowDealCode());
 }
 
 void PauseWindow::OnLocalizeCall()
@@ -95,6 +99,7 @@ void PauseWindow::OnLocalizeCall()
         StopAllRoutines();
         ShowDealCode();
         StartRoutine(EqualiseLabels());
+        StartRoutine(FollowDealCode());
     }
 }
 
@@ -144,6 +149,25 @@ void PauseWindow::OnCopyCodeButtonClicked()
     SetText(CodePath, Host::Localization::GetFormatted("PAUSE_DEAL_CODE_COPIED", {*code}));
     StopRoutine(_noteRoutine);
     _noteRoutine = StartRoutine(ShowCodeAgainLater());
+}
+
+Host::Routine PauseWindow::FollowDealCode()
+{
+    // The menu may open while a deal is still being dealt (a tap on the dealer pile), and the solver may
+    // answer while it is open: the code line and the rewind follow, unless the "copied" note is showing.
+    // Looked at twice a second rather than every frame, so an open menu lets the idle loop sleep.
+    for (;;) {
+        const std::optional<std::string> shownCode = _links.dealCode ? _links.dealCode() : std::nullopt;
+        const bool shownRewind = _links.canRewind && _links.canRewind();
+        do
+            co_await Host::WaitRealSeconds(FollowSeconds);
+        while ((_links.dealCode ? _links.dealCode() : std::nullopt) == shownCode &&
+               (_links.canRewind && _links.canRewind()) == shownRewind);
+        if (!_noteRoutine.IsRunning())
+            ShowDealCode();
+        else
+            SetInteractable(RewindPath, _links.canRewind && _links.canRewind());
+    }
 }
 
 Host::Routine PauseWindow::ShowCodeAgainLater()

@@ -69,6 +69,7 @@ class PauseWindow final : public Tindra::UI::UIWindow, public Host::RoutineOwner
     Host::Routine EqualiseLabels();
     void EqualiseLabelsUnder(const std::string& path);
     Host::Routine ShowCodeAgainLater();
+    Host::Routine FollowDealCode();
 
     Common::Communicator& _hub;
     Links _links;
