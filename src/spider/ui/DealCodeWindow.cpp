@@ -69,8 +69,10 @@ void DealCodeWindow::Open(const std::function<void()>& done)
 {
     if (IsOpened() && !IsClosing())
         return;
-    _field->SetText("");
-    Refuse({});
+    if (_field) { // none when the layout did not load: the window opens as nothing
+        _field->SetText("");
+        Refuse({});
+    }
     // Over the pause menu the game is already paused, and the menu resumes it when it closes.
     const UIWindow* pause = Manager() ? Manager()->FindWindow("PauseWindow") : nullptr;
     _pausedHere = Manager() && !(pause && Manager()->IsWindowOpen(pause));
@@ -83,7 +85,8 @@ void DealCodeWindow::Close(const std::function<void()>& done)
 {
     if (!IsOpened())
         return;
-    _field->Blur();
+    if (_field)
+        _field->Blur();
     if (_pausedHere && Manager())
         Manager()->Hub().Pause(false);
     _pausedHere = false;
@@ -92,12 +95,16 @@ void DealCodeWindow::Close(const std::function<void()>& done)
 
 void DealCodeWindow::OnLocalizeCall()
 {
+    if (!_field)
+        return;
     _field->SetPlaceholder(Host::Localization::Get("DEALCODE_PLACEHOLDER"));
     Refuse(_refusalTerm); // the reason again, in the new language
 }
 
 void DealCodeWindow::OnPlayButtonClicked()
 {
+    if (!_field)
+        return;
     const std::string text = _field->Text();
     const DealCodeParse parse = ParseDealCode(text);
     if (!parse.code) {
