@@ -103,6 +103,28 @@ class CliDealCodeTest : public CliTest
     }
 };
 
+TEST_F(CliDealCodeTest, BeforeTheFirstDealOnlyEnteringACodeIsOfferedAndTheMenuFollowsTheDeal)
+{
+    Start();
+    ASSERT_NE(State()["state"], "Playing");
+    OpenPause();
+    Json ui = Ui();
+    EXPECT_EQ(TextOf(ui, CodePath), "No deal code yet: deal a new game.");
+    for (const char* off : {"PauseWindow/Panel/Tools/Solver/StillWinnable", "PauseWindow/Panel/Tools/Solver/Rewind", CopyPath})
+        EXPECT_FALSE(Control(ui, off)["interactable"].get<bool>()) << off << ": no game for it";
+    EXPECT_TRUE(Control(ui, EnterPath)["interactable"].get<bool>());
+
+    // A deal that starts while the menu stays open: within a second the menu shows its code and tools.
+    Ok({{"cmd", "hub"}, {"op", "Play"}, {"args", {"Random"}}});
+    Ok({{"cmd", "settle"}});
+    Ok({{"cmd", "advance"}, {"seconds", 1}});
+    ASSERT_EQ(Stack(Ui()), (std::vector<std::string>{"HudWindow", "PauseWindow"}));
+    ui = Ui();
+    EXPECT_EQ(TextOf(ui, CodePath), "Deal code: " + Ok({{"cmd", "deal-code"}})["code"].get<std::string>());
+    EXPECT_TRUE(Control(ui, "PauseWindow/Panel/Tools/Solver/StillWinnable")["interactable"].get<bool>());
+    EXPECT_TRUE(Control(ui, CopyPath)["interactable"].get<bool>());
+}
+
 TEST_F(CliDealCodeTest, StillWinnableFromThePauseMenuResumesAndLeavesAVerdict)
 {
     Start({"--set", "SuitsCountsMode=1"});

@@ -244,6 +244,7 @@ UI::PauseWindow::Links PauseLinks(SpiderTable& table)
     links.stillWinnable = [&table] { table.Solver().AskAndShow(); };
     links.rewind = [&table] { return table.Solver().Rewind(); };
     links.canRewind = [&table] { return table.Solver().UndosToLastWinnable().value_or(0) > 0; };
+    links.canAsk = [&table] { return table.Engine().State() == Common::GameState::Playing; };
     links.dealCode = [&table]() -> std::optional<std::string> {
         const std::optional<DealCode>& code = table.Engine().CurrentDealCode();
         return code ? std::optional<std::string>(FormatDealCode(*code)) : std::nullopt;

@@ -106,10 +106,22 @@ void PauseWindow::OnLocalizeCall()
 void PauseWindow::ShowDealCode()
 {
     // A daily deal is the day's, not a seed's: it has no code to copy (entering another one still works).
-    const bool hasCode = _links.dealCode && _links.dealCode().has_value();
-    SetInteractable(CopyCodePath, hasCode);
-    SetInteractable(RewindPath, _links.canRewind && _links.canRewind());
+    ShowToolsState();
     SetText(CodePath, CodeLine());
+}
+
+void PauseWindow::ShowToolsState()
+{
+    SetInteractable(CopyCodePath, _links.dealCode && _links.dealCode().has_value());
+    SetInteractable(RewindPath, _links.canRewind && _links.canRewind());
+    SetInteractable(StillWinnablePath, _links.canAsk && _links.canAsk());
+}
+
+std::string PauseWindow::ToolsSignature() const
+{
+    const std::optional<std::string> code = _links.dealCode ? _links.dealCode() : std::nullopt;
+    return code.value_or("-") + (_links.canRewind && _links.canRewind() ? "R" : "") +
+           (_links.canAsk && _links.canAsk() ? "A" : "");
 }
 
 std::string PauseWindow::CodeLine() const
@@ -157,16 +169,14 @@ Host::Routine PauseWindow::FollowDealCode()
     // answer while it is open: the code line and the rewind follow, unless the "copied" note is showing.
     // Looked at twice a second rather than every frame, so an open menu lets the idle loop sleep.
     for (;;) {
-        const std::optional<std::string> shownCode = _links.dealCode ? _links.dealCode() : std::nullopt;
-        const bool shownRewind = _links.canRewind && _links.canRewind();
+        const std::string shown = ToolsSignature();
         do
             co_await Host::WaitRealSeconds(FollowSeconds);
-        while ((_links.dealCode ? _links.dealCode() : std::nullopt) == shownCode &&
-               (_links.canRewind && _links.canRewind()) == shownRewind);
+        while (ToolsSignature() == shown);
         if (!_noteRoutine.IsRunning())
             ShowDealCode();
         else
-            SetInteractable(RewindPath, _links.canRewind && _links.canRewind());
+            ShowToolsState();
     }
 }
 

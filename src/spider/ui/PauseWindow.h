@@ -31,6 +31,7 @@ class PauseWindow final : public Tindra::UI::UIWindow, public Host::RoutineOwner
         std::function<void()> stillWinnable; // ask about the table now and show the verdict
         std::function<bool()> rewind;        // false when there is nothing to rewind to
         std::function<bool()> canRewind;
+        std::function<bool()> canAsk; // a game is in play: the solver has a table to look at
         std::function<std::optional<std::string>()> dealCode; // none for a daily deal or before a deal
         std::function<void(const std::string&)> copy;        // the clipboard (the share stand-in)
     };
@@ -66,6 +67,9 @@ class PauseWindow final : public Tindra::UI::UIWindow, public Host::RoutineOwner
   private:
     void ShowRefreshButton();
     void ShowDealCode();
+    void ShowToolsState();
+    // What the tools and the code line show now, to notice a change while the menu is open.
+    std::string ToolsSignature() const;
     Host::Routine EqualiseLabels();
     void EqualiseLabelsUnder(const std::string& path);
     Host::Routine ShowCodeAgainLater();
