@@ -118,16 +118,6 @@ Mat3 WorldRotationOf(const Node* node)
     return r;
 }
 
-Vec3 LossyScaleOf(const Node* node)
-{
-    Vec3 s{1, 1, 1};
-    for (; node; node = node->Parent()) {
-        const Vec3 l = node->LocalScale();
-        s = {s.x * l.x, s.y * l.y, s.z * l.z};
-    }
-    return s;
-}
-
 float SafeRatio(float world, float parent, float fallback)
 {
     return std::abs(parent) > 1e-12f ? world / parent : fallback;
@@ -287,7 +277,9 @@ void Node::SetParent(Node* parent, bool keepWorld)
         // exactly as they were instead of making a round trip through a matrix.
         if (!parentRotation.NearlyEquals(oldParentRotation))
             _localEuler = EulerOf(parentRotation.Transposed() * worldRotation);
-        const Vec3 parentScale = LossyScaleOf(_parent);
+        // The cached product, formed the same way as this node's worldScale above: a walk up a column's
+        // chain of cards for every reparented card was a large part of a layout.
+        const Vec3 parentScale = _parent ? _parent->LossyScale() : Vec3{1, 1, 1};
         _localScale = {SafeRatio(worldScale.x, parentScale.x, _localScale.x),
                        SafeRatio(worldScale.y, parentScale.y, _localScale.y),
                        SafeRatio(worldScale.z, parentScale.z, _localScale.z)};

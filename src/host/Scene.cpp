@@ -17,7 +17,6 @@ struct ColliderEntry
     BoxCollider::WorldBox box{};
     int priority = 0;
     int sortingOrder = 0;
-    ITouchInput* receiver = nullptr;
     bool enabled = true;
     bool boxValid = false;
     bool activeValid = false;
@@ -31,6 +30,7 @@ struct Registry
     std::vector<Mesh*> meshes;
     std::vector<BoxCollider*> colliders; // registration order: the last tie-break of the point query
     std::vector<ColliderEntry> entries;  // one per collider, same order
+    std::vector<ITouchInput*> receivers; // one per collider, same order: apart, the entries stay small
 };
 
 // Never destroyed: nodes held by static objects unregister after main returns.
@@ -85,17 +85,18 @@ bool Contains(Registry& reg, size_t i, Vec2 worldPoint)
     return e.box.Contains(worldPoint);
 }
 
-// The box first: on a table most colliders lie elsewhere, and the box is in the entry. The rank, then the
-// activity, only for those under the point.
+// The box first: on a table most colliders lie elsewhere, and the box is in the entry. The receiver, the
+// rank and the activity only for those under the point.
 BoxCollider* Topmost(Registry& reg, Vec2 worldPoint, bool needReceiver)
 {
     const size_t count = reg.entries.size();
+    const ColliderEntry* entries = reg.entries.data(); // filling in a box or an activity adds no collider
     size_t best = count;
     for (size_t i = 0; i < count; ++i) {
-        const ColliderEntry& e = reg.entries[i];
-        if (!e.enabled || (needReceiver && !e.receiver) || !Contains(reg, i, worldPoint))
+        const ColliderEntry& e = entries[i];
+        if (!e.enabled || !Contains(reg, i, worldPoint) || (needReceiver && !reg.receivers[i]))
             continue;
-        if ((best == count || Ahead(e, i, reg.entries[best], best)) && Active(reg, i))
+        if ((best == count || Ahead(e, i, entries[best], best)) && Active(reg, i))
             best = i;
     }
     return best == count ? nullptr : reg.colliders[best];
@@ -141,9 +142,8 @@ bool Scene::HasColliderFor(const ITouchInput* receiver)
 {
     if (!receiver)
         return false;
-    const auto& entries = Reg().entries;
-    return std::any_of(entries.begin(), entries.end(),
-                       [receiver](const ColliderEntry& e) { return e.receiver == receiver; });
+    const auto& receivers = Reg().receivers;
+    return std::find(receivers.begin(), receivers.end(), receiver) != receivers.end();
 }
 
 void Scene::ColliderChanged(const BoxCollider& c)
@@ -151,8 +151,8 @@ void Scene::ColliderChanged(const BoxCollider& c)
     ColliderEntry& e = EntryAt(c._slot, c);
     e.priority = c._priority;
     e.sortingOrder = c._sortingOrder;
-    e.receiver = c._receiver;
     e.enabled = c._enabled;
+    Reg().receivers[c._slot] = c._receiver;
 }
 
 void Scene::ColliderMoved(const BoxCollider& c)
@@ -212,6 +212,7 @@ void Scene::Register(BoxCollider* c)
     c->_slot = reg.colliders.size();
     reg.colliders.push_back(c);
     reg.entries.emplace_back();
+    reg.receivers.push_back(nullptr);
     ColliderChanged(*c);
     MarkDirty();
 }
@@ -223,6 +224,7 @@ void Scene::Unregister(BoxCollider* c)
         return;
     reg.colliders.erase(reg.colliders.begin() + std::ptrdiff_t(slot));
     reg.entries.erase(reg.entries.begin() + std::ptrdiff_t(slot));
+    reg.receivers.erase(reg.receivers.begin() + std::ptrdiff_t(slot));
     for (size_t i = slot; i < reg.colliders.size(); ++i)
         reg.colliders[i]->_slot = i;
     MarkDirty();
