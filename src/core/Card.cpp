@@ -193,18 +193,22 @@ void Card::SetIsCanMove(bool isCanMove)
 
 bool Card::IsInteractable() const
 {
-    return _collider->Enabled();
+    return _interactable;
 }
 
+// A layout sets this for every card of the pile; the card's own copy spares reaching into the collider.
 void Card::SetIsInteractable(bool isInteractable)
 {
-    if (_isInteractableWhileMove)
+    if (_isInteractableWhileMove && isInteractable != _interactable) {
+        _interactable = isInteractable;
         _collider->SetEnabled(isInteractable);
+    }
 }
 
 void Card::SetIsInteractableWhileMove(bool value)
 {
     _isInteractableWhileMove = value;
+    _interactable = value;
     _collider->SetEnabled(value);
 }
 

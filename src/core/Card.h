@@ -169,6 +169,8 @@ class Card final : public ITouchInput, public Host::RoutineOwner
     // its own orders, so it clears this.
     bool _sortingApplied = false;
     bool _isDragging = false;
+    bool _isInteractableWhileMove = true;
+    bool _interactable = true; // what the collider's enabled flag is; only this card changes it
     Common::Deck* _deck = nullptr;
     std::unique_ptr<Host::Node> _node;
     Host::BoxCollider* _collider = nullptr;
@@ -186,7 +188,6 @@ class Card final : public ITouchInput, public Host::RoutineOwner
     bool _isTouchOnNotDragable = false;
     Host::Tween _wrongMove;
     int _saveSortOrder = 0;
-    bool _isInteractableWhileMove = true;
     std::unique_ptr<Common::BackView> _backView;
     ICardBehaviour* _cardBehaviour = nullptr;
     Host::RoutineHandle _endDragRoutine;
