@@ -151,9 +151,10 @@ TEST_P(TablePointQueryTest, AnswersAsAScanOfTheNodesDoesThroughRandomPlay)
             const std::vector<BoxCollider*> expected = Scan(point, false);
             const std::vector<BoxCollider*> withReceiver = Scan(point, true);
             ASSERT_EQ(Scene::QueryPoint(point), expected) << "step " << step << " at " << point.x << ", " << point.y;
-            ASSERT_EQ(NameOf(Scene::QueryTopmost(point)), NameOf(expected.empty() ? nullptr : expected.front()))
-                << "step " << step;
-            ASSERT_EQ(Scene::QueryTopmost(point), expected.empty() ? nullptr : expected.front()) << "step " << step;
+            const BoxCollider* top = Scene::QueryTopmost(point);
+            ASSERT_EQ(top, expected.empty() ? nullptr : expected.front())
+                << "step " << step << ": " << NameOf(top) << " instead of "
+                << NameOf(expected.empty() ? nullptr : expected.front());
             ASSERT_EQ(Scene::QueryTopmostReceiver(point), withReceiver.empty() ? nullptr : withReceiver.front())
                 << "step " << step;
             ++compared;
