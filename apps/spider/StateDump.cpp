@@ -48,8 +48,8 @@ Json WindowJson(const GameScene& game, const Host::Sdl::WindowMetrics& metrics)
             continue;
         const Host::Vec3 centre = card->GetNode().Position();
         const Host::Vec3 scale = card->GetNode().LossyScale();
-        const Host::Vec2 half{card->Collider().Size.x * std::abs(scale.x) * 0.5f,
-                              card->Collider().Size.y * std::abs(scale.y) * 0.5f};
+        const Host::Vec2 half{card->Collider().Size().x * std::abs(scale.x) * 0.5f,
+                              card->Collider().Size().y * std::abs(scale.y) * 0.5f};
         const Json low = Point(metrics, {centre.x - half.x, centre.y - half.y, 0});
         const Json high = Point(metrics, {centre.x + half.x, centre.y + half.y, 0});
         cards.push_back(Json{{"id", card->CardId()},

@@ -29,18 +29,18 @@ bool IsInputBlocked()
 } // namespace
 
 Card::Card(const CardTemplate& cardTemplate, CardSuit suit, CardRank rank, int cardId)
-    : _node(std::make_unique<Host::Node>(std::string(NameOf(suit)) + std::string(NameOf(rank)))),
-      _basisNode(std::make_unique<Host::Node>("Basis")), _size(cardTemplate.Size), _rank(rank), _suit(suit),
-      _cardId(cardId)
+    : _rank(rank), _suit(suit), _cardId(cardId),
+      _node(std::make_unique<Host::Node>(std::string(NameOf(suit)) + std::string(NameOf(rank)))),
+      _basisNode(std::make_unique<Host::Node>("Basis")), _size(cardTemplate.Size)
 {
     _basisNode->SetParent(_node.get(), false);
     _basis = &_basisNode->AddSprite();
     _basis->PictureId = cardTemplate.BasisPicture;
     _basis->Size = cardTemplate.Size;
     _collider = &_node->AddCollider();
-    _collider->Size = cardTemplate.Size;
-    _collider->Priority = cardTemplate.ColliderPriority;
-    _collider->Receiver = this;
+    _collider->SetSize(cardTemplate.Size);
+    _collider->SetPriority(cardTemplate.ColliderPriority);
+    _collider->SetReceiver(this);
     SetSortingOrder(0);
 }
 
@@ -62,6 +62,7 @@ Card::~Card()
 void Card::SetFace(std::unique_ptr<CardFace> face)
 {
     _face = std::move(face);
+    _sortingApplied = false;
     if (_face) {
         Host::Node& faceNode = _face->GetNode();
         faceNode.SetParent(_basisNode.get(), false);
@@ -86,15 +87,6 @@ void Card::SetBackView(std::unique_ptr<Common::BackView> backView)
 
 // --- identity ---
 
-const Common::CardModel& Card::CardModel()
-{
-    if (!_hasCardModel) {
-        _cardModel = Common::CardModel(*this);
-        _hasCardModel = true;
-    }
-    _cardModel.SetIsFaceDown(_isFaceDown);
-    return _cardModel;
-}
 
 std::string Card::ToString() const
 {
@@ -162,9 +154,12 @@ void Card::SetDeck(Common::Deck* deck)
 
 void Card::SetSortingOrder(int sortingOrder)
 {
+    if (_sortingApplied && sortingOrder == _sortingOrder)
+        return;
+    _sortingApplied = true;
     _sortingOrder = sortingOrder;
     _basis->SortingOrder = sortingOrder;
-    _collider->SortingOrder = sortingOrder;
+    _collider->SetSortingOrder(sortingOrder);
     if (_backView)
         _backView->SpriteRenderer().SortingOrder = sortingOrder + Solitaire::BackSortingOrder;
     if (_face)
@@ -198,19 +193,23 @@ void Card::SetIsCanMove(bool isCanMove)
 
 bool Card::IsInteractable() const
 {
-    return _collider->Enabled;
+    return _interactable;
 }
 
+// A layout sets this for every card of the pile; the card's own copy spares reaching into the collider.
 void Card::SetIsInteractable(bool isInteractable)
 {
-    if (_isInteractableWhileMove)
-        _collider->Enabled = isInteractable;
+    if (_isInteractableWhileMove && isInteractable != _interactable) {
+        _interactable = isInteractable;
+        _collider->SetEnabled(isInteractable);
+    }
 }
 
 void Card::SetIsInteractableWhileMove(bool value)
 {
     _isInteractableWhileMove = value;
-    _collider->Enabled = value;
+    _interactable = value;
+    _collider->SetEnabled(value);
 }
 
 void Card::SetUpOverlay()

@@ -79,7 +79,7 @@ class Card final : public ITouchInput, public Host::RoutineOwner
     int CardId() const { return _cardId; }
     void SetCardId(int cardId) { _cardId = cardId; }
     // The cached record; suit, rank and id are copied once, the face-down flag is refreshed on every read.
-    const Common::CardModel& CardModel();
+    Common::CardModel CardModel() const { return Common::CardModel(*this); }
     std::string ToString() const; // "Ace of Spades"
 
     // --- pile membership (the pile keeps the order; these keep the card's link and the pile's list) ---
@@ -154,36 +154,42 @@ class Card final : public ITouchInput, public Host::RoutineOwner
     void BeginDrag();
     Host::Routine EndDragRoutine();
 
-    std::unique_ptr<Host::Node> _node;
-    std::unique_ptr<Host::Node> _basisNode;
-    Host::Sprite* _basis = nullptr;
-    Host::BoxCollider* _collider = nullptr;
-    Host::Vec2 _size;
-    std::unique_ptr<CardFace> _face;
+    // What the rules, the layouts and the saved game read of every card on every move, kept together at
+    // the front: a save or a rules pass over the 104 cards then touches one cache line per card.
     CardRank _rank;
     CardSuit _suit;
-    bool _isVisible = true;
+    int _cardId = 0;
+    bool _isFaceDown = false;
+    bool _isDragable = true;
     bool _isDimmed = false;
+    bool _isVisible = true;
     int _sortingOrder = 0;
+    // Whether every part shows _sortingOrder: a layout sets each card's order again, and reaching into
+    // every sprite of a card that keeps its place was half of a layout's cost. A new face is built with
+    // its own orders, so it clears this.
+    bool _sortingApplied = false;
+    bool _isDragging = false;
+    bool _isInteractableWhileMove = true;
+    bool _interactable = true; // what the collider's enabled flag is; only this card changes it
+    Common::Deck* _deck = nullptr;
+    std::unique_ptr<Host::Node> _node;
+    Host::BoxCollider* _collider = nullptr;
+
+    std::unique_ptr<Host::Node> _basisNode;
+    Host::Sprite* _basis = nullptr;
+    Host::Vec2 _size;
+    std::unique_ptr<CardFace> _face;
     Host::Tween _localMove;
     Host::Vec3 _localPos{};
-    Common::Deck* _deck = nullptr;
     bool _isRotate = false;
     Host::Sequence _rotateSequence;
-    Common::CardModel _cardModel;
-    bool _hasCardModel = false;
-    bool _isDragable = true;
     bool _isCanMove = true;
     Host::Tween _simulateTweener;
     bool _isTouchOnNotDragable = false;
     Host::Tween _wrongMove;
     int _saveSortOrder = 0;
-    bool _isInteractableWhileMove = true;
     std::unique_ptr<Common::BackView> _backView;
-    bool _isFaceDown = false;
-    int _cardId = 0;
     ICardBehaviour* _cardBehaviour = nullptr;
-    bool _isDragging = false;
     Host::RoutineHandle _endDragRoutine;
 };
 

@@ -63,9 +63,9 @@ Deck::Deck(const DeckTemplate& deckTemplate)
     _highlight->SortingOrder = deckTemplate.FrameSortingOrder + 1;
     _highlight->SetAlpha(0.f);
     _collider = &_node->AddCollider();
-    _collider->Size = deckTemplate.Size;
-    _collider->Priority = 0;
-    _collider->Receiver = this;
+    _collider->SetSize(deckTemplate.Size);
+    _collider->SetPriority(0);
+    _collider->SetReceiver(this);
 }
 
 Deck::~Deck()

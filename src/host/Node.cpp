@@ -118,16 +118,6 @@ Mat3 WorldRotationOf(const Node* node)
     return r;
 }
 
-Vec3 LossyScaleOf(const Node* node)
-{
-    Vec3 s{1, 1, 1};
-    for (; node; node = node->Parent()) {
-        const Vec3 l = node->LocalScale();
-        s = {s.x * l.x, s.y * l.y, s.z * l.z};
-    }
-    return s;
-}
-
 float SafeRatio(float world, float parent, float fallback)
 {
     return std::abs(parent) > 1e-12f ? world / parent : fallback;
@@ -175,15 +165,62 @@ BoxCollider::~BoxCollider()
     Scene::Unregister(this);
 }
 
+void BoxCollider::SetSize(Vec2 size)
+{
+    if (size.x == _size.x && size.y == _size.y)
+        return;
+    _size = size;
+    Scene::ColliderMoved(*this);
+}
+void BoxCollider::SetOffset(Vec2 offset)
+{
+    if (offset.x == _offset.x && offset.y == _offset.y)
+        return;
+    _offset = offset;
+    Scene::ColliderMoved(*this);
+}
+// A layout sets the rank and the enabled flag of every card again: only a real change reaches the scene.
+void BoxCollider::SetEnabled(bool enabled)
+{
+    if (enabled == _enabled)
+        return;
+    _enabled = enabled;
+    Scene::ColliderChanged(*this);
+}
+void BoxCollider::SetPriority(int priority)
+{
+    if (priority == _priority)
+        return;
+    _priority = priority;
+    Scene::ColliderChanged(*this);
+}
+void BoxCollider::SetSortingOrder(int sortingOrder)
+{
+    if (sortingOrder == _sortingOrder)
+        return;
+    _sortingOrder = sortingOrder;
+    Scene::ColliderChanged(*this);
+}
+void BoxCollider::SetReceiver(ITouchInput* receiver)
+{
+    if (receiver == _receiver)
+        return;
+    _receiver = receiver;
+    Scene::ColliderChanged(*this);
+}
+
 // The box stays axis-aligned in the world: a rotation moves its centre (through the offset) but does
 // not turn it. Table colliders are never rotated about z; a y-rotation (a card flip) keeps the full box.
+BoxCollider::WorldBox BoxCollider::ComputeWorldBox() const
+{
+    const Vec3 centre = _node.TransformPoint(Vec3(_offset));
+    const Vec3 scale = _node.LossyScale();
+    return {{centre.x, centre.y}, {std::abs(_size.x * scale.x) * 0.5f, std::abs(_size.y * scale.y) * 0.5f}};
+}
+
 bool BoxCollider::ContainsWorldPoint(Vec2 worldPoint) const
 {
-    const Vec3 centre = _node.TransformPoint(Vec3(Offset));
-    const Vec3 scale = _node.LossyScale();
-    const float halfW = std::abs(Size.x * scale.x) * 0.5f;
-    const float halfH = std::abs(Size.y * scale.y) * 0.5f;
-    return std::abs(worldPoint.x - centre.x) <= halfW && std::abs(worldPoint.y - centre.y) <= halfH;
+    return ComputeWorldBox().Contains(worldPoint);
 }
 
 // ---- Node ----------------------------------------------------------------------------------------------
@@ -240,7 +277,9 @@ void Node::SetParent(Node* parent, bool keepWorld)
         // exactly as they were instead of making a round trip through a matrix.
         if (!parentRotation.NearlyEquals(oldParentRotation))
             _localEuler = EulerOf(parentRotation.Transposed() * worldRotation);
-        const Vec3 parentScale = LossyScaleOf(_parent);
+        // The cached product, formed the same way as this node's worldScale above: a walk up a column's
+        // chain of cards for every reparented card was a large part of a layout.
+        const Vec3 parentScale = _parent ? _parent->LossyScale() : Vec3{1, 1, 1};
         _localScale = {SafeRatio(worldScale.x, parentScale.x, _localScale.x),
                        SafeRatio(worldScale.y, parentScale.y, _localScale.y),
                        SafeRatio(worldScale.z, parentScale.z, _localScale.z)};
@@ -271,6 +310,8 @@ void Node::ActivityChanged()
     if (!_activeValid)
         return; // its descendants are dirty already
     _activeValid = false;
+    if (_collider)
+        Scene::ColliderActivityChanged(*_collider);
     for (Node* child : _children)
         child->ActivityChanged();
 }
@@ -324,6 +365,8 @@ void Node::TransformChanged()
     if (!_world.valid)
         return; // its descendants are dirty already
     _world.valid = false;
+    if (_collider)
+        Scene::ColliderMoved(*_collider);
     for (Node* child : _children)
         child->TransformChanged();
 }
@@ -332,6 +375,28 @@ const Node::WorldCache& Node::World() const
 {
     if (_world.valid)
         return _world;
+    const WorldCache* parent = _parent ? &_parent->World() : nullptr;
+    if (IsZero(_localEuler) && (!parent || parent->unrotated)) {
+        // Nearly every node on the table: both matrices are diagonal, so the product below reduces to
+        // the products of the scales (the same values, without the zero terms).
+        const Vec3 scale = parent ? Vec3{parent->scale.x * _localScale.x, parent->scale.y * _localScale.y,
+                                         parent->scale.z * _localScale.z}
+                                  : _localScale;
+        _world.origin = parent ? Vec3{parent->linear[0][0] * _localPosition.x + parent->origin.x,
+                                      parent->linear[1][1] * _localPosition.y + parent->origin.y,
+                                      parent->linear[2][2] * _localPosition.z + parent->origin.z}
+                               : _localPosition;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                _world.linear[i][j] = 0.f;
+        _world.linear[0][0] = scale.x;
+        _world.linear[1][1] = scale.y;
+        _world.linear[2][2] = scale.z;
+        _world.scale = scale;
+        _world.unrotated = true;
+        _world.valid = true;
+        return _world;
+    }
     Mat3 local = RotationOf(_localEuler);
     for (int i = 0; i < 3; ++i) {
         local.m[i][0] *= _localScale.x;
@@ -342,8 +407,8 @@ const Node::WorldCache& Node::World() const
     Vec3 origin = _localPosition;
     Vec3 scale = _localScale;
     bool unrotated = IsZero(_localEuler);
-    if (_parent) {
-        const WorldCache& p = _parent->World();
+    if (parent) {
+        const WorldCache& p = *parent;
         unrotated = unrotated && p.unrotated;
         Mat3 parentLinear;
         for (int i = 0; i < 3; ++i)
@@ -371,6 +436,9 @@ Vec3 Node::LossyScale() const
 Vec3 Node::TransformPoint(Vec3 local) const
 {
     const WorldCache& w = World();
+    if (w.unrotated) // the zero terms left out
+        return {w.linear[0][0] * local.x + w.origin.x, w.linear[1][1] * local.y + w.origin.y,
+                w.linear[2][2] * local.z + w.origin.z};
     return {w.linear[0][0] * local.x + w.linear[0][1] * local.y + w.linear[0][2] * local.z + w.origin.x,
             w.linear[1][0] * local.x + w.linear[1][1] * local.y + w.linear[1][2] * local.z + w.origin.y,
             w.linear[2][0] * local.x + w.linear[2][1] * local.y + w.linear[2][2] * local.z + w.origin.z};

@@ -10,8 +10,10 @@
 // (tweens and the game's own setters do).
 #include "host/Math.h"
 
-#include <functional>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,19 +106,50 @@ class BoxCollider
 public:
     explicit BoxCollider(Node& node);
     ~BoxCollider();
+    BoxCollider(const BoxCollider&) = delete;
+    BoxCollider& operator=(const BoxCollider&) = delete;
     Node& GetNode() const { return _node; }
 
-    Vec2 Size{1, 1};        // world units before the node's scale, centred on the node plus Offset
-    Vec2 Offset{};
-    bool Enabled = true;    // queried only when enabled and the node is active in the hierarchy
-    int Priority = 0;       // higher answers first in point queries (cards above piles)
-    int SortingOrder = 0;   // within one priority, higher answers first (the card drawn on top)
-    ITouchInput* Receiver = nullptr; // who gets the touches on this collider
+    // The fields are behind setters because the scene keeps a compact copy of each collider (rank, receiver,
+    // world box) for the point query; a setter keeps that copy current.
+    Vec2 Size() const { return _size; } // world units before the node's scale, centred on the node plus Offset
+    void SetSize(Vec2 size);
+    Vec2 Offset() const { return _offset; }
+    void SetOffset(Vec2 offset);
+    bool Enabled() const { return _enabled; } // queried only when enabled and the node is active in the hierarchy
+    void SetEnabled(bool enabled);
+    int Priority() const { return _priority; } // higher answers first in point queries (cards above piles)
+    void SetPriority(int priority);
+    int SortingOrder() const { return _sortingOrder; } // within one priority, higher answers first
+    void SetSortingOrder(int sortingOrder);
+    ITouchInput* Receiver() const { return _receiver; } // who gets the touches on this collider
+    void SetReceiver(ITouchInput* receiver);
 
+    // Computed from the node's transform now, without the scene's copy.
     bool ContainsWorldPoint(Vec2 worldPoint) const;
 
+    // The box in the world: its centre and half sizes.
+    struct WorldBox
+    {
+        Vec2 centre;
+        Vec2 half;
+        bool Contains(Vec2 p) const
+        {
+            return std::abs(p.x - centre.x) <= half.x && std::abs(p.y - centre.y) <= half.y;
+        }
+    };
+    WorldBox ComputeWorldBox() const;
+
 private:
+    friend class Scene;
     Node& _node;
+    size_t _slot = 0; // index in the scene's registry
+    Vec2 _size{1, 1};
+    Vec2 _offset{};
+    bool _enabled = true;
+    int _priority = 0;
+    int _sortingOrder = 0;
+    ITouchInput* _receiver = nullptr;
 };
 
 class Node

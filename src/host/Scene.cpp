@@ -3,10 +3,25 @@
 #include "host/Node.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstddef>
 
 namespace Tindra::Host {
 
 namespace {
+
+// What the point query needs of one collider. The box and the activity are filled in on demand and dropped
+// when the node moves or an activity on its chain changes; the rest is copied by the collider's setters.
+struct ColliderEntry
+{
+    BoxCollider::WorldBox box{};
+    int priority = 0;
+    int sortingOrder = 0;
+    bool enabled = true;
+    bool boxValid = false;
+    bool activeValid = false;
+    bool active = false;
+};
 
 struct Registry
 {
@@ -14,6 +29,8 @@ struct Registry
     std::vector<TextLabel*> texts;
     std::vector<Mesh*> meshes;
     std::vector<BoxCollider*> colliders; // registration order: the last tie-break of the point query
+    std::vector<ColliderEntry> entries;  // one per collider, same order
+    std::vector<ITouchInput*> receivers; // one per collider, same order: apart, the entries stay small
 };
 
 // Never destroyed: nodes held by static objects unregister after main returns.
@@ -38,65 +55,114 @@ template <typename T> void Remove(std::vector<T*>& list, T* item)
     Scene::MarkDirty();
 }
 
-bool Queryable(const BoxCollider& c, Vec2 worldPoint)
+// Whether a answers before b; ia and ib are their registration indexes.
+bool Ahead(const ColliderEntry& a, size_t ia, const ColliderEntry& b, size_t ib)
 {
-    return c.Enabled && c.GetNode().ActiveInHierarchy() && c.ContainsWorldPoint(worldPoint);
+    if (a.priority != b.priority)
+        return a.priority > b.priority;
+    if (a.sortingOrder != b.sortingOrder)
+        return a.sortingOrder > b.sortingOrder;
+    return ia > ib;
 }
 
-// Whether a answers before b; ia and ib are their registration indexes.
-bool Ahead(const BoxCollider& a, size_t ia, const BoxCollider& b, size_t ib)
+bool Active(Registry& reg, size_t i)
 {
-    if (a.Priority != b.Priority)
-        return a.Priority > b.Priority;
-    if (a.SortingOrder != b.SortingOrder)
-        return a.SortingOrder > b.SortingOrder;
-    return ia > ib;
+    ColliderEntry& e = reg.entries[i];
+    if (!e.activeValid) {
+        e.active = reg.colliders[i]->GetNode().ActiveInHierarchy();
+        e.activeValid = true;
+    }
+    return e.active;
+}
+
+bool Contains(Registry& reg, size_t i, Vec2 worldPoint)
+{
+    ColliderEntry& e = reg.entries[i];
+    if (!e.boxValid) {
+        e.box = reg.colliders[i]->ComputeWorldBox();
+        e.boxValid = true;
+    }
+    return e.box.Contains(worldPoint);
+}
+
+// The box first: on a table most colliders lie elsewhere, and the box is in the entry. The receiver, the
+// rank and the activity only for those under the point.
+BoxCollider* Topmost(Registry& reg, Vec2 worldPoint, bool needReceiver)
+{
+    const size_t count = reg.entries.size();
+    const ColliderEntry* entries = reg.entries.data(); // filling in a box or an activity adds no collider
+    size_t best = count;
+    for (size_t i = 0; i < count; ++i) {
+        const ColliderEntry& e = entries[i];
+        if (!e.enabled || !Contains(reg, i, worldPoint) || (needReceiver && !reg.receivers[i]))
+            continue;
+        if ((best == count || Ahead(e, i, entries[best], best)) && Active(reg, i))
+            best = i;
+    }
+    return best == count ? nullptr : reg.colliders[best];
+}
+
+ColliderEntry& EntryAt(size_t slot, [[maybe_unused]] const BoxCollider& c)
+{
+    Registry& reg = Reg();
+    assert(slot < reg.colliders.size() && reg.colliders[slot] == &c);
+    return reg.entries[slot];
 }
 
 } // namespace
 
 std::vector<BoxCollider*> Scene::QueryPoint(Vec2 worldPoint)
 {
-    const auto& all = Reg().colliders;
+    Registry& reg = Reg();
     std::vector<size_t> hits;
-    for (size_t i = 0; i < all.size(); ++i)
-        if (Queryable(*all[i], worldPoint))
+    for (size_t i = 0; i < reg.entries.size(); ++i)
+        if (reg.entries[i].enabled && Contains(reg, i, worldPoint) && Active(reg, i))
             hits.push_back(i);
-    std::sort(hits.begin(), hits.end(), [&all](size_t a, size_t b) { return Ahead(*all[a], a, *all[b], b); });
+    const auto& entries = reg.entries;
+    std::sort(hits.begin(), hits.end(),
+              [&entries](size_t a, size_t b) { return Ahead(entries[a], a, entries[b], b); });
     std::vector<BoxCollider*> result;
     result.reserve(hits.size());
     for (size_t i : hits)
-        result.push_back(all[i]);
+        result.push_back(reg.colliders[i]);
     return result;
 }
 
-namespace {
-
-// The order is checked before the point: the rank is in the collider itself, while the point test reaches
-// into its node, so colliders that could not win anyway cost no more than a comparison.
-BoxCollider* Topmost(const std::vector<BoxCollider*>& all, Vec2 worldPoint, bool needReceiver)
-{
-    size_t best = all.size();
-    for (size_t i = 0; i < all.size(); ++i) {
-        const BoxCollider& c = *all[i];
-        if ((needReceiver && !c.Receiver) || (best != all.size() && !Ahead(c, i, *all[best], best)))
-            continue;
-        if (Queryable(c, worldPoint))
-            best = i;
-    }
-    return best == all.size() ? nullptr : all[best];
-}
-
-} // namespace
-
 BoxCollider* Scene::QueryTopmost(Vec2 worldPoint)
 {
-    return Topmost(Reg().colliders, worldPoint, false);
+    return Topmost(Reg(), worldPoint, false);
 }
 
 BoxCollider* Scene::QueryTopmostReceiver(Vec2 worldPoint)
 {
-    return Topmost(Reg().colliders, worldPoint, true);
+    return Topmost(Reg(), worldPoint, true);
+}
+
+bool Scene::HasColliderFor(const ITouchInput* receiver)
+{
+    if (!receiver)
+        return false;
+    const auto& receivers = Reg().receivers;
+    return std::find(receivers.begin(), receivers.end(), receiver) != receivers.end();
+}
+
+void Scene::ColliderChanged(const BoxCollider& c)
+{
+    ColliderEntry& e = EntryAt(c._slot, c);
+    e.priority = c._priority;
+    e.sortingOrder = c._sortingOrder;
+    e.enabled = c._enabled;
+    Reg().receivers[c._slot] = c._receiver;
+}
+
+void Scene::ColliderMoved(const BoxCollider& c)
+{
+    EntryAt(c._slot, c).boxValid = false;
+}
+
+void Scene::ColliderActivityChanged(const BoxCollider& c)
+{
+    EntryAt(c._slot, c).activeValid = false;
 }
 
 const std::vector<Sprite*>& Scene::Sprites()
@@ -142,11 +208,26 @@ void Scene::Unregister(Mesh* m)
 }
 void Scene::Register(BoxCollider* c)
 {
-    Add(Reg().colliders, c);
+    Registry& reg = Reg();
+    c->_slot = reg.colliders.size();
+    reg.colliders.push_back(c);
+    reg.entries.emplace_back();
+    reg.receivers.push_back(nullptr);
+    ColliderChanged(*c);
+    MarkDirty();
 }
 void Scene::Unregister(BoxCollider* c)
 {
-    Remove(Reg().colliders, c);
+    Registry& reg = Reg();
+    const size_t slot = c->_slot;
+    if (slot >= reg.colliders.size() || reg.colliders[slot] != c)
+        return;
+    reg.colliders.erase(reg.colliders.begin() + std::ptrdiff_t(slot));
+    reg.entries.erase(reg.entries.begin() + std::ptrdiff_t(slot));
+    reg.receivers.erase(reg.receivers.begin() + std::ptrdiff_t(slot));
+    for (size_t i = slot; i < reg.colliders.size(); ++i)
+        reg.colliders[i]->_slot = i;
+    MarkDirty();
 }
 
 } // namespace Tindra::Host

@@ -12,6 +12,8 @@ class Sprite;
 class TextLabel;
 class Mesh;
 class BoxCollider;
+class ITouchInput;
+class Node;
 
 class Scene
 {
@@ -22,6 +24,8 @@ public:
     static BoxCollider* QueryTopmost(Vec2 worldPoint);
     // The first of QueryPoint's answer that has a Receiver, without making the list.
     static BoxCollider* QueryTopmostReceiver(Vec2 worldPoint);
+    // Whether any collider (enabled or not) reports to `receiver`: one that left the scene no longer does.
+    static bool HasColliderFor(const ITouchInput* receiver);
 
     static const std::vector<Sprite*>& Sprites();
     static const std::vector<TextLabel*>& Texts();
@@ -44,6 +48,14 @@ public:
     static void Unregister(BoxCollider*);
 
 private:
+    // The registry keeps a compact record of every collider, so the point query reads one small array
+    // instead of reaching into each collider and its node. The collider and its node tell it what changed.
+    friend class BoxCollider;
+    friend class Node;
+    static void ColliderChanged(const BoxCollider&);         // its rank, receiver or enabled flag
+    static void ColliderMoved(const BoxCollider&);           // its size or offset, or the node's world transform
+    static void ColliderActivityChanged(const BoxCollider&); // the node's activity in the hierarchy
+
     static inline uint64_t _version = 1;
 };
 

@@ -132,18 +132,14 @@ ITouchInput* TouchInput::FindTouchInput(Vec3 position) const
 {
     // The scene answers cards before piles, and the card drawn on top first.
     const Host::BoxCollider* collider = Host::Scene::QueryTopmostReceiver(position.XY());
-    return collider ? collider->Receiver : nullptr;
+    return collider ? collider->Receiver() : nullptr;
 }
 
 bool TouchInput::HolderIsAlive() const
 {
     // A new deal destroys the cards; one may have been held by a finger that never lifted. Its collider
     // left the scene with it, so a holder without a collider in the scene is gone and must not be called.
-    if (!_touchInputObj)
-        return false;
-    const auto& colliders = Host::Scene::Colliders();
-    return std::any_of(colliders.begin(), colliders.end(),
-                       [this](const Host::BoxCollider* c) { return c->Receiver == _touchInputObj; });
+    return Host::Scene::HasColliderFor(_touchInputObj);
 }
 
 void TouchInput::Press(Vec3 position)

@@ -361,7 +361,7 @@ TEST_F(CardTest, PartsDrawAboveTheBasisInAFixedOrder)
     EXPECT_EQ(face.Overlay()->SortingOrder, 110);
     EXPECT_EQ(face.Background()->SortingOrder, 103);
     EXPECT_EQ(face.SubBackground()->SortingOrder, 102);
-    EXPECT_EQ(card.Collider().SortingOrder, 100) << "the card drawn on top answers touches first";
+    EXPECT_EQ(card.Collider().SortingOrder(), 100) << "the card drawn on top answers touches first";
 
     EXPECT_EQ(face.Views()[0]->SpriteRenderer().PictureId, "face/0/1/11");
     EXPECT_EQ(face.Views()[1]->SpriteRenderer().PictureId, "rank/0/red/11");

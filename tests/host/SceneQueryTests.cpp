@@ -45,8 +45,8 @@ TEST_P(SceneQueryOrderTest, BestFirst)
     for (const Box& b : c.boxes) {
         nodes.push_back(std::make_unique<Node>(b.name));
         BoxCollider& col = nodes.back()->AddCollider();
-        col.Priority = b.priority;
-        col.SortingOrder = b.sortingOrder;
+        col.SetPriority(b.priority);
+        col.SetSortingOrder(b.sortingOrder);
     }
     std::vector<std::string> names;
     for (BoxCollider* col : Scene::QueryPoint({0.1f, -0.2f}))
@@ -63,7 +63,7 @@ TEST_P(SceneQueryOrderTest, BestFirst)
         void OnTouchUp(Vec3) override {}
     } receiver;
     for (const std::unique_ptr<Node>& node : nodes)
-        node->GetCollider()->Receiver = node->Name() == c.expected.front() ? nullptr : &receiver;
+        node->GetCollider()->SetReceiver(node->Name() == c.expected.front() ? nullptr : &receiver);
     ASSERT_NE(Scene::QueryTopmostReceiver({0.1f, -0.2f}), nullptr);
     EXPECT_EQ(Scene::QueryTopmostReceiver({0.1f, -0.2f})->GetNode().Name(), c.expected[1]);
     EXPECT_EQ(Scene::QueryTopmostReceiver({50.f, 50.f}), nullptr) << "nothing there";
@@ -111,8 +111,8 @@ TEST_P(SceneQueryHitTest, BoxFollowsWorldPositionScaleAndOffset)
     parent.SetLocalScale({2, 2, 1});
     child.SetParent(&parent, false);
     BoxCollider& col = child.AddCollider();
-    col.Size = {1, 2};
-    col.Offset = {0.5f, 0};
+    col.SetSize({1, 2});
+    col.SetOffset({0.5f, 0});
     EXPECT_EQ(col.ContainsWorldPoint(GetParam().point), GetParam().hit);
     EXPECT_EQ(Scene::QueryTopmost(GetParam().point) == &col, GetParam().hit);
 }
@@ -128,19 +128,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, SceneQueryHitTest,
 TEST_F(SceneQueryTest, DisabledInactiveAndDestroyedCollidersDoNotAnswer)
 {
     Node parent, disabled, hidden, alive;
-    disabled.AddCollider().Enabled = false;
+    disabled.AddCollider().SetEnabled(false);
     hidden.SetParent(&parent);
     hidden.AddCollider();
     parent.SetActive(false);
     alive.AddCollider();
     {
         Node gone;
-        gone.AddCollider().Priority = 5;
+        gone.AddCollider().SetPriority(5);
     }
     EXPECT_EQ(Scene::QueryPoint({0, 0}), (std::vector<BoxCollider*>{alive.GetCollider()}));
     parent.SetActive(true);
     EXPECT_EQ(Scene::QueryPoint({0, 0}).size(), 2u);
     EXPECT_EQ(Scene::QueryTopmost({5, 5}), nullptr);
+}
+
+// The scene keeps each collider's box and rank between queries: changes after a query must show in the next.
+TEST_F(SceneQueryTest, ChangesAfterAQueryShowInTheNext)
+{
+    Node low("low"), middle("middle"), high("high");
+    low.AddCollider();
+    auto middleCollider = std::make_unique<Node>("gone");
+    middleCollider->AddCollider().SetPriority(9);
+    middle.AddCollider().SetPriority(1);
+    high.AddCollider().SetPriority(2);
+    ASSERT_EQ(Scene::QueryTopmost({0, 0})->GetNode().Name(), "gone");
+
+    middleCollider.reset(); // leaves from the middle of the registry
+    EXPECT_EQ(Scene::QueryTopmost({0, 0})->GetNode().Name(), "high");
+
+    high.GetCollider()->SetSize({0.5f, 0.5f});
+    EXPECT_EQ(Scene::QueryTopmost({0.4f, 0})->GetNode().Name(), "middle") << "the smaller box no longer reaches";
+    high.GetCollider()->SetOffset({0.4f, 0});
+    EXPECT_EQ(Scene::QueryTopmost({0.4f, 0})->GetNode().Name(), "high") << "the offset box does";
+
+    high.GetCollider()->SetPriority(0);
+    high.GetCollider()->SetSortingOrder(5);
+    EXPECT_EQ(Scene::QueryTopmost({0.4f, 0})->GetNode().Name(), "middle");
+    middle.GetCollider()->SetEnabled(false);
+    EXPECT_EQ(Scene::QueryTopmost({0.4f, 0})->GetNode().Name(), "high") << "above low by its sorting order";
+    high.SetLocalPosition({3, 0, 0});
+    EXPECT_EQ(Scene::QueryTopmost({0.4f, 0})->GetNode().Name(), "low");
+    EXPECT_EQ(Scene::QueryTopmost({3.4f, 0})->GetNode().Name(), "high");
 }
 
 } // namespace

@@ -79,9 +79,9 @@ class ProbeTarget final : public Common::ITouchInput
     {
         _node->SetPosition(Host::Vec3(at));
         auto& collider = _node->AddCollider();
-        collider.Size = size;
-        collider.Priority = priority;
-        collider.Receiver = this;
+        collider.SetSize(size);
+        collider.SetPriority(priority);
+        collider.SetReceiver(this);
     }
 
     bool endTouchOnDrag = false; // asks the touch input to end the touch, as a card dragged too high does

@@ -84,8 +84,8 @@ TEST_F(TouchInputTest, CardsAnswerBeforePilesAndBareCollidersAreSkipped)
     // A touch area without a receiver (a decoration) lying over both must not swallow the press.
     Host::Node decoration("decoration");
     auto& bare = decoration.AddCollider();
-    bare.Size = {3, 3};
-    bare.Priority = 5;
+    bare.SetSize({3, 3});
+    bare.SetPriority(5);
 
     pointer.Press({0, 0});
     pointer.Release({0, 0});

@@ -320,7 +320,7 @@ class HeadlessTable
     static const Host::ITouchInput* TopmostReceiver(Host::Vec3 at)
     {
         const Host::BoxCollider* collider = Host::Scene::QueryTopmost(at.XY());
-        return collider ? collider->Receiver : nullptr;
+        return collider ? collider->Receiver() : nullptr;
     }
 
     // --- queries ---

@@ -35,9 +35,9 @@ std::string Name(auto value)
 Host::Rect WorldBox(const Host::BoxCollider& collider)
 {
     const Host::Node& node = collider.GetNode();
-    const Host::Vec3 centre = node.TransformPoint(Host::Vec3(collider.Offset));
+    const Host::Vec3 centre = node.TransformPoint(Host::Vec3(collider.Offset()));
     const Host::Vec3 scale = node.LossyScale();
-    const float width = std::abs(collider.Size.x * scale.x), height = std::abs(collider.Size.y * scale.y);
+    const float width = std::abs(collider.Size().x * scale.x), height = std::abs(collider.Size().y * scale.y);
     return {centre.x - width * 0.5f, centre.y - height * 0.5f, width, height};
 }
 
@@ -75,7 +75,7 @@ template <class Accept> std::optional<Host::Vec2> PointInside(const Host::Rect& 
 const Host::ITouchInput* TopmostReceiver(Host::Vec2 at)
 {
     const Host::BoxCollider* collider = Host::Scene::QueryTopmost(at);
-    return collider ? collider->Receiver : nullptr;
+    return collider ? collider->Receiver() : nullptr;
 }
 
 } // namespace
