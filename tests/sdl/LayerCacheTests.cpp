@@ -296,7 +296,8 @@ TEST_F(LayerCache, CachedFramesMatchWholeFrames)
 
 // A window sliding over the table is drawn as one picture moved each frame: the same pixels as drawing
 // every frame afresh, through a slide, a backdrop fading under it, a text changing mid-slide, a second
-// window leaving while the first arrives, and the slide's end; the picture is drawn once per content.
+// window leaving while the first arrives, the slide's end and the next slide; the picture is drawn once
+// per content, and a window that leaves as it came takes the picture it came with.
 TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
 {
     Offscreen cached(art, fonts, true), whole(art, fonts, false);
@@ -357,7 +358,14 @@ TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
          },
          1},
         {"the window comes to rest", [&] { show({}, false); }, 0},
-        {"it starts to leave", [&] { slideTo(offset = 3); }, 1},
+        {"it starts to leave with the picture it came with", [&] { slideTo(offset = 3); }, 0},
+        {"it is back at rest and its title changes",
+         [&] {
+             window[2].text = "Settings";
+             show({}, false);
+         },
+         0},
+        {"it leaves again, drawn anew", [&] { slideTo(offset = 5); }, 1},
         {"and leaves upwards past the top", [&] { slideTo(offset -= 200); }, 0},
     };
     for (const Step& step : steps) {

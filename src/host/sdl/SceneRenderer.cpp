@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -143,6 +144,10 @@ void SceneRenderer::ClearCache()
     // The targets may have lost their pixels with the textures (a device reset).
     DropTargets();
     DropGroups(0);
+    for (GroupPicture& g : _restingGroups)
+        if (g.target)
+            SDL_DestroyTexture(g.target);
+    _restingGroups.clear();
     _previous.clear();
     _lastChange.clear();
 }
@@ -625,9 +630,21 @@ void SceneRenderer::AddGroup(size_t ordinal, size_t first, int offsetX, int offs
     if (_groups.size() <= ordinal)
         _groups.resize(ordinal + 1);
     GroupPicture& g = _groups[ordinal];
-    const bool same = _caching && g.target && ops.size() == g.ops.size() &&
-                      std::equal(ops.begin(), ops.end(), g.ops.begin(),
-                                 [](const DrawOp& a, const DrawOp& b) { return a.SameDrawing(b); });
+    auto holds = [&ops](const GroupPicture& picture) {
+        return picture.target && ops.size() == picture.ops.size() &&
+               std::equal(ops.begin(), ops.end(), picture.ops.begin(),
+                          [](const DrawOp& a, const DrawOp& b) { return a.SameDrawing(b); });
+    };
+    bool same = _caching && holds(g);
+    if (_caching && !same)
+        for (auto it = _restingGroups.begin(); it != _restingGroups.end(); ++it)
+            if (holds(*it)) {
+                std::swap(g, *it);
+                if (!it->target)
+                    _restingGroups.erase(it);
+                same = true;
+                break;
+            }
     if (!same) {
         // The picture covers what the run draws where it rests, within the screen.
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -671,6 +688,7 @@ void SceneRenderer::AddGroup(size_t ordinal, size_t first, int offsetX, int offs
         }
         g.x = left, g.y = top, g.w = right - left, g.h = bottom - top;
         SDL_SetRenderTarget(_renderer, g.target);
+        _drawingGroup = true;
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
         SDL_RenderClear(_renderer);
@@ -692,6 +710,7 @@ void SceneRenderer::AddGroup(size_t ordinal, size_t first, int offsetX, int offs
                 onNothing = !g.ops[j].Overlaps(g.ops[i]);
             Execute(op, nullptr, onNothing ? &copy : nullptr);
         }
+        _drawingGroup = false;
         SDL_SetRenderTarget(_renderer, nullptr);
         g.serial = _nextSerial++;
         ++_stats.groupsRedrawn;
@@ -706,11 +725,42 @@ void SceneRenderer::AddGroup(size_t ordinal, size_t first, int offsetX, int offs
 
 void SceneRenderer::DropGroups(size_t keep)
 {
-    for (size_t i = keep; i < _groups.size(); ++i)
-        if (_groups[i].target)
+    // The last few pictures are kept a while: a window that came to rest leaves with the same picture.
+    constexpr size_t KeptAtRest = 2;
+    for (size_t i = keep; i < _groups.size(); ++i) {
+        if (_caching && _groups[i].target)
+            _restingGroups.push_back(std::move(_groups[i]));
+        else if (_groups[i].target)
             SDL_DestroyTexture(_groups[i].target);
+    }
     if (_groups.size() > keep)
         _groups.resize(keep);
+    while (_restingGroups.size() > KeptAtRest) {
+        SDL_DestroyTexture(_restingGroups.front().target);
+        _restingGroups.erase(_restingGroups.begin());
+    }
+}
+
+SDL_Texture* SceneRenderer::FillPicture(SDL_Color colour, int w, int h)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "fill:%02x%02x%02x@", colour.r, colour.g, colour.b);
+    const std::string key = name + std::to_string(w) + "x" + std::to_string(h);
+    if (auto it = _textures.find(key); it != _textures.end()) {
+        it->second.lastUsedFrame = _frame;
+        return it->second.texture;
+    }
+    // No alpha channel: the blitter for a picture of constant opacity is the fast one.
+    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t)
+        return nullptr;
+    const std::vector<uint32_t> pixels(size_t(w) * size_t(h),
+                                       0xff000000u | uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | colour.b);
+    SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    _bytes += size_t(w) * size_t(h) * 4;
+    _textures[key] = Entry{t, w, h, _frame, _nextSerial++, false};
+    return t;
 }
 
 void SceneRenderer::Execute(const DrawOp& op, const SDL_Rect* region, const SDL_BlendMode* blend)
@@ -735,12 +785,24 @@ void SceneRenderer::Execute(const DrawOp& op, const SDL_Rect* region, const SDL_
         SDL_RenderGeometry(_renderer, nullptr, op.vertices.data(), int(op.vertices.size()), op.indices.data(),
                            int(op.indices.size()));
         break;
-    case DrawOp::Type::Fill:
+    case DrawOp::Type::Fill: {
+        // Whole pixels as the software renderer takes a filled rectangle's.
+        const SDL_Rect pixels{int(op.fill.x), int(op.fill.y), std::max(int(op.fill.w), 1), std::max(int(op.fill.h), 1)};
+        constexpr int LargeFill = 128 * 128;
+        SDL_Texture* picture = nullptr;
+        if (!blend && !_drawingGroup && op.colour.a < 255 && pixels.w * pixels.h >= LargeFill && pixels.w <= 8192 && pixels.h <= 8192)
+            picture = FillPicture(op.colour, pixels.w, pixels.h);
+        if (picture) {
+            SDL_SetTextureAlphaMod(picture, op.colour.a);
+            SDL_RenderCopy(_renderer, picture, nullptr, &pixels);
+            break;
+        }
         if (blend)
             SDL_SetRenderDrawBlendMode(_renderer, *blend);
         SDL_SetRenderDrawColor(_renderer, op.colour.r, op.colour.g, op.colour.b, op.colour.a);
         SDL_RenderFillRectF(_renderer, &op.fill);
         break;
+    }
     }
     if (blend && op.type != DrawOp::Type::Quad)
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);

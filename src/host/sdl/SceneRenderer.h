@@ -164,6 +164,9 @@ class SceneRenderer
     // picture, moved by the offset; draws the picture when it does not hold these operations.
     void AddGroup(size_t ordinal, size_t first, int offsetX, int offsetY, int screenW, int screenH);
     void DropGroups(size_t keep);
+    // A large see-through fill is drawn as a copy of a picture of its colour at constant opacity: SDL's
+    // software renderer blends that several times faster than it blends a filled rectangle.
+    SDL_Texture* FillPicture(SDL_Color colour, int w, int h);
     void DrawCached(int width, int height, SDL_Color background);
     bool MakeTargets(int width, int height);
     void DropTargets();
@@ -210,6 +213,9 @@ class SceneRenderer
         std::vector<DrawOp> ops; // what it holds, where the run rests
     };
     std::vector<GroupPicture> _groups;
+    // Pictures of runs that stopped moving, kept for the same window's next slide (it leaves as it came).
+    std::vector<GroupPicture> _restingGroups;
+    bool _drawingGroup = false; // into a picture with an alpha channel: fills are filled, not copied
     uint64_t _framesSinceRebuild = 0;
     // The frame an operation's source last drew differently (a guess at what will move next).
     std::unordered_map<uint64_t, uint64_t> _lastChange;
