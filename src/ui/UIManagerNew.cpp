@@ -268,22 +268,21 @@ void UIManagerNew::LayoutAndDraw()
         if (!w->IsActive())
             continue;
         Widget& root = w->Root();
-        // The root is laid out over the canvas, where the window rests; a slide moves that canvas.
+        // The root is laid out over the canvas, where the window rests (the hit test too: a tap during
+        // the 0.35 s slide lands where the window will be). A sliding window is handed over from there
+        // with the slide's offset in whole pixels, so the renderer can draw it once and move the picture;
+        // its backdrop covers the screen, fading, outside the picture. A root that draws or tints
+        // something itself cannot be split from its children and is drawn where it rests.
+        UILayout::Run(root, canvas, _canvasScale);
         const Vec2 moved = root.rt.anchoredPosition;
-        const Rect slidCanvas{moved.x, moved.y, canvas.width, canvas.height};
         const Host::UiGroup slid{0, 0, int(std::lround(moved.x * _canvasScale)),
                                  int(std::lround(-moved.y * _canvasScale))};
-        // A sliding window is handed over where it rests and moved by whole pixels, so the renderer can
-        // draw it once and move the picture. Its backdrop covers the screen, fading, outside the picture.
-        // A root that draws or tints something itself cannot be split from its children.
         const bool plainRoot = !root.image && !root.text && !root.toggle && !root.button && !root.group && !root.scroll;
         if ((slid.offsetX == 0 && slid.offsetY == 0) || !plainRoot) {
-            UILayout::Run(root, slid.offsetX == 0 && slid.offsetY == 0 ? canvas : slidCanvas, _canvasScale);
             UILayout::Emit(root, _canvasScale, _screenPixels.y, commands);
             continue;
         }
         const Widget* backdrop = w->Fade() ? &w->Fade()->Image() : nullptr;
-        UILayout::Run(root, canvas, _canvasScale);
         if (backdrop)
             UILayout::Emit(*backdrop, _canvasScale, _screenPixels.y, commands);
         Host::UiGroup group = slid;
@@ -294,8 +293,6 @@ void UIManagerNew::LayoutAndDraw()
         group.count = commands.size() - group.first;
         if (group.count > 0)
             groups.push_back(group);
-        // Laid out again where it is drawn, for the hit test.
-        UILayout::Run(root, slidCanvas, _canvasScale);
     }
     Host::UiLayer::SetCommands(std::move(commands), std::move(groups));
 }

@@ -181,7 +181,7 @@ TEST_F(UIManagerTest, ClosedWindowWaitsBeyondItsEdgeAndSlidesIn)
 }
 
 // The renderer is handed a sliding window where it rests, as one run moved by whole pixels, and its
-// backdrop outside that run; the hit test still follows the window where it is.
+// backdrop outside that run.
 TEST_F(UIManagerTest, SlidingWindowReachesTheRendererAsOneRunWhereItRestsMovedByWholePixels)
 {
     UIWindow& a = AddSimpleWindow("A", "Overlay", true, true);
@@ -190,7 +190,6 @@ TEST_F(UIManagerTest, SlidingWindowReachesTheRendererAsOneRunWhereItRestsMovedBy
     Settle();
     const std::vector<Host::UiDrawCommand> resting = Host::UiLayer::Commands();
     EXPECT_TRUE(Host::UiLayer::Groups().empty()) << "a window at rest is no moving run";
-    const Host::Vec2 restingOk = CentreOf("A", "Panel/Ok");
 
     m.CloseActiveWindow();
     for (int frame = 1; frame <= 12; ++frame) {
@@ -211,8 +210,6 @@ TEST_F(UIManagerTest, SlidingWindowReachesTheRendererAsOneRunWhereItRestsMovedBy
         EXPECT_EQ(g.offsetX, 0);
         EXPECT_EQ(g.offsetY, int(std::lround(slid)));
         EXPECT_GT(g.offsetY, 0) << "a bottom window leaves downwards";
-        // The control answers taps where it is drawn now.
-        EXPECT_NEAR(CentreOf("A", "Panel/Ok").y, restingOk.y - slid, 0.01f);
     }
 }
 
