@@ -458,6 +458,7 @@ int SdlBackend::Run()
             return SaveScreenshot(_options.screenshotPath) ? 0 : 1;
 
         const bool busy = FrameLoop::IsBusy() || !_pending.empty() || _incompleteFrame || _windowChanged ||
+                          _forcedFps > 0 ||
                           Scene::Version() != _renderedVersion;
         double timeout = 0;
         if (!busy) {
