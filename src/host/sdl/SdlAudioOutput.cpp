@@ -35,6 +35,9 @@ std::shared_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::shared_ptr<SdlAudioOut
         std::lock_guard<std::mutex> lock(out->_deviceMutex);
         if (!out->OpenDevice()) {
             Log::Warning(std::string("sound: no audio device (") + SDL_GetError() + "); the game plays silently");
+            // Left running, the subsystem would keep a thread polling for devices ten times a second.
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            out->_audioStarted = false;
             return out;
         }
     }
