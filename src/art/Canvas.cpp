@@ -28,6 +28,17 @@ void Canvas::Draw(const Canvas& src, int dx, int dy, bool rotate180, float opaci
     }
 }
 
+namespace {
+
+// lround for 0..255: a call into the maths library per channel was most of the cost of turning a
+// table-wide picture into bytes.
+uint8_t Byte(float unit)
+{
+    return uint8_t(unit * 255.f + 0.5f);
+}
+
+} // namespace
+
 std::vector<uint8_t> Canvas::ToRgba8() const
 {
     std::vector<uint8_t> out(size_t(_width) * size_t(_height) * 4);
@@ -41,8 +52,8 @@ std::vector<uint8_t> Canvas::ToRgba8() const
             continue;
         }
         for (int c = 0; c < 3; ++c)
-            o[c] = uint8_t(std::lround(Clamp01(p[c] / a) * 255.f));
-        o[3] = uint8_t(std::lround(a * 255.f));
+            o[c] = Byte(Clamp01(p[c] / a));
+        o[3] = Byte(a);
     }
     return out;
 }

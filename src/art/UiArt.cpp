@@ -39,16 +39,24 @@ void Slot(Canvas& c, const ArtSet& set, Rgba fill, Rgba line)
     const float lw = std::max(1.f, set.ui.slotLineFraction * cardW);
     const Vec2 centre{W / 2, H / 2}, half{W / 2 - lw * 0.5f, H / 2 - lw * 0.5f};
     const float r = CardCornerRadius(set, c.Width(), c.Height());
+    // A slot can be as wide as the table (the foundations' row): the line is only looked for near the
+    // edges. Within this cross every pixel lies at least lw / 2 + 2 inside the rounded rectangle, so
+    // the fill covers it whole and the line not at all.
+    const float inset = lw + 2, corner = r + lw + 2;
+    auto deepInside = [&](float x, float y) {
+        return (x >= inset && x <= W - inset && y >= corner && y <= H - corner) ||
+               (x >= corner && x <= W - corner && y >= inset && y <= H - inset);
+    };
     c.FillShape(
         0, 0, W, H,
         [&](float x, float y) {
-            return Shapes::RoundRect({x, y}, centre, half, r);
+            return deepInside(x, y) ? -inset : Shapes::RoundRect({x, y}, centre, half, r);
         },
         [&](float, float y, float) { return Lerp(fill, WithAlpha(fill, 0.5f), Clamp01(y / H)); });
     c.FillShape(
         0, 0, W, H,
         [&](float x, float y) {
-            return Shapes::Outline(Shapes::RoundRect({x, y}, centre, half, r), lw);
+            return deepInside(x, y) ? inset : Shapes::Outline(Shapes::RoundRect({x, y}, centre, half, r), lw);
         },
         line);
 }

@@ -28,13 +28,22 @@ float UiLayer::ScaleFactorFor(int widthPixels, int heightPixels)
     return std::min(shortSide / ReferenceWidth, longSide / ReferenceHeight);
 }
 
-void UiLayer::SetCommands(std::vector<UiDrawCommand> commands)
+void UiLayer::SetCommands(std::vector<UiDrawCommand> commands, std::vector<UiGroup> groups)
 {
-    const bool same =
-        commands.size() == _commands.size() && std::equal(commands.begin(), commands.end(), _commands.begin(), Same);
+    size_t end = 0;
+    std::erase_if(groups, [&](const UiGroup& g) {
+        const bool fits = g.count > 0 && g.first >= end && g.first <= commands.size() &&
+                          g.count <= commands.size() - g.first;
+        if (fits)
+            end = g.first + g.count;
+        return !fits;
+    });
+    const bool same = groups == _groups && commands.size() == _commands.size() &&
+                      std::equal(commands.begin(), commands.end(), _commands.begin(), Same);
     if (same)
         return;
     _commands = std::move(commands);
+    _groups = std::move(groups);
     ++_version;
     Scene::MarkDirty();
 }
@@ -42,6 +51,7 @@ void UiLayer::SetCommands(std::vector<UiDrawCommand> commands)
 void UiLayer::Reset()
 {
     _commands.clear();
+    _groups.clear();
     ++_version;
 }
 

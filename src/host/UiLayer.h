@@ -46,6 +46,16 @@ struct UiDrawCommand
     UiTextAlign align = UiTextAlign::Center;
 };
 
+// A run of commands that moves as one picture: a window sliding in or out. Its commands are given where
+// the window rests and are drawn moved by a whole number of pixels, so that the renderer may draw the
+// run once into a picture of its own and only move that picture while the window slides.
+struct UiGroup
+{
+    size_t first = 0, count = 0; // the commands it holds
+    int offsetX = 0, offsetY = 0; // screen pixels, y down
+    bool operator==(const UiGroup&) const = default;
+};
+
 class UiLayer
 {
   public:
@@ -60,14 +70,18 @@ class UiLayer
     static float ScaleFactorFor(int widthPixels, int heightPixels);
 
     static const std::vector<UiDrawCommand>& Commands() { return _commands; }
-    // Replaces the list (the toolkit, after its layout pass). Marks the scene dirty when the list differs,
-    // so an unchanged UI neither wakes nor repaints the window.
-    static void SetCommands(std::vector<UiDrawCommand> commands);
+    // The moving runs among the commands, in order and apart from each other.
+    static const std::vector<UiGroup>& Groups() { return _groups; }
+    // Replaces the list (the toolkit, after its layout pass). Marks the scene dirty when the list or its
+    // groups differ, so an unchanged UI neither wakes nor repaints the window. Groups that do not fit the
+    // list, overlap or come out of order are dropped (their commands are drawn where they are given).
+    static void SetCommands(std::vector<UiDrawCommand> commands, std::vector<UiGroup> groups = {});
     static uint64_t Version() { return _version; }
     static void Reset();
 
   private:
     static inline std::vector<UiDrawCommand> _commands;
+    static inline std::vector<UiGroup> _groups;
     static inline uint64_t _version = 1;
 };
 

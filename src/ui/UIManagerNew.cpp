@@ -294,14 +294,39 @@ void UIManagerNew::LayoutAndDraw()
                 w->HandleOrientationChanged(_currentOrientation, _screenSize);
     }
     std::vector<Host::UiDrawCommand> commands;
+    std::vector<Host::UiGroup> groups;
     const Rect canvas{0, 0, _screenSize.x, _screenSize.y};
     for (UIWindow* w : _drawOrder) {
         if (!w->IsActive())
             continue;
-        UILayout::Run(w->Root(), canvas, _canvasScale);
-        UILayout::Emit(w->Root(), _canvasScale, _screenPixels.y, commands);
+        Widget& root = w->Root();
+        // The root is laid out over the canvas, where the window rests (the hit test too: a tap during
+        // the 0.35 s slide lands where the window will be). A sliding window is handed over from there
+        // with the slide's offset in whole pixels, so the renderer can draw it once and move the picture;
+        // its backdrop covers the screen, fading, outside the picture. A root that draws or tints
+        // something itself cannot be split from its children and is drawn where it rests.
+        UILayout::Run(root, canvas, _canvasScale);
+        const Vec2 moved = root.rt.anchoredPosition;
+        const Host::UiGroup slid{0, 0, int(std::lround(moved.x * _canvasScale)),
+                                 int(std::lround(-moved.y * _canvasScale))};
+        const bool plainRoot = !root.image && !root.text && !root.toggle && !root.button && !root.group && !root.scroll;
+        if ((slid.offsetX == 0 && slid.offsetY == 0) || !plainRoot) {
+            UILayout::Emit(root, _canvasScale, _screenPixels.y, commands);
+            continue;
+        }
+        const Widget* backdrop = w->Fade() ? &w->Fade()->Image() : nullptr;
+        if (backdrop)
+            UILayout::Emit(*backdrop, _canvasScale, _screenPixels.y, commands);
+        Host::UiGroup group = slid;
+        group.first = commands.size();
+        for (const auto& child : root.Children())
+            if (child.get() != backdrop)
+                UILayout::Emit(*child, _canvasScale, _screenPixels.y, commands);
+        group.count = commands.size() - group.first;
+        if (group.count > 0)
+            groups.push_back(group);
     }
-    Host::UiLayer::SetCommands(std::move(commands));
+    Host::UiLayer::SetCommands(std::move(commands), std::move(groups));
 }
 
 Widget* UIManagerNew::HitTest(Vec2 point) const

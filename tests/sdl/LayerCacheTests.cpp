@@ -12,6 +12,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +61,30 @@ struct Offscreen
                0xffffffu;
     }
 };
+
+// Where two pictures differ: how many pixels, the first of them, and the largest difference of a channel.
+struct Difference
+{
+    size_t pixels = 0;
+    int x = -1, y = -1;
+    int largest = 0;
+};
+
+Difference Compare(const Offscreen& a, const Offscreen& b)
+{
+    Difference d;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const uint32_t p = a.Pixel(x, y), q = b.Pixel(x, y);
+            if (p == q)
+                continue;
+            if (d.pixels++ == 0)
+                d.x = x, d.y = y;
+            for (int shift = 0; shift < 24; shift += 8)
+                d.largest = std::max(d.largest, std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)));
+        }
+    return d;
+}
 
 class LayerCache : public ::testing::Test
 {
@@ -244,15 +270,10 @@ TEST_F(LayerCache, CachedFramesMatchWholeFrames)
         for (int frame = 0; frame < step.frames; ++frame) {
             cached.Draw();
             whole.Draw();
-            size_t differing = 0;
-            int firstX = -1, firstY = -1;
-            for (int y = 0; y < Height; ++y)
-                for (int x = 0; x < Width; ++x)
-                    if (cached.Pixel(x, y) != whole.Pixel(x, y) && differing++ == 0)
-                        firstX = x, firstY = y;
-            ASSERT_EQ(differing, 0u) << step.what << ", frame " << frame << ": first at " << firstX << "," << firstY
-                                     << " cached " << std::hex << cached.Pixel(firstX, firstY) << " whole "
-                                     << whole.Pixel(firstX, firstY);
+            const Difference d = Compare(cached, whole);
+            ASSERT_EQ(d.pixels, 0u) << step.what << ", frame " << frame << ": first at " << d.x << "," << d.y
+                                    << " cached " << std::hex << cached.Pixel(d.x, d.y) << " whole "
+                                    << whole.Pixel(d.x, d.y);
         }
         const SceneRenderer::FrameStats& last = cached.scene->LastFrame();
         switch (step.expect) {
@@ -271,6 +292,128 @@ TEST_F(LayerCache, CachedFramesMatchWholeFrames)
             break;
         }
     }
+}
+
+// A window sliding over the table is drawn as one picture moved each frame: the same pixels as drawing
+// every frame afresh, through a slide, a backdrop fading under it, a text changing mid-slide, a second
+// window leaving while the first arrives, the slide's end and the next slide; the picture is drawn once
+// per content, and a window that leaves as it came takes the picture it came with.
+TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
+{
+    Offscreen cached(art, fonts, true), whole(art, fonts, false);
+    ASSERT_TRUE(cached.scene && whole.scene) << SDL_GetError();
+
+    // The HUD's commands (the fixture's), then a window: its backdrop, a panel with a title, a button
+    // with its label and a clipped list line; the window's run is everything after the backdrop.
+    const size_t hud = commands.size();
+    UiDrawCommand backdrop = Image({0, 0, float(Width), float(Height)}, "ui/white");
+    backdrop.tint = {0, 0, 0, 0};
+    std::vector<UiDrawCommand> window = {backdrop,
+                                         Image({30, 180, 300, 330}, "ui/panel", true),
+                                         Text({40, 200, 280, 40}, "Settings"),
+                                         Image({80, 420, 200, 60}, "ui/button", true),
+                                         Text({80, 430, 200, 40}, "Done"),
+                                         Text({50, 260, 260, 40}, "Sound effects")};
+    window.back().clipped = true;
+    window.back().clip = {50, 270, 260, 20};
+    UiDrawCommand second = Image({20, 40, 320, 120}, "ui/panel", true);
+    auto show = [&](std::vector<UiGroup> groups, bool withSecond) {
+        std::vector<UiDrawCommand> all = commands;
+        all.insert(all.end(), window.begin(), window.end());
+        if (withSecond)
+            all.push_back(second);
+        UiLayer::SetCommands(all, std::move(groups));
+    };
+    auto slideTo = [&](int offsetY) { show({{hud + 1, window.size() - 1, 0, offsetY}}, false); };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        int redrawn; // pictures the cached side draws on the step's last frame
+    };
+    int offset = 560;
+    float fade = 0;
+    const std::vector<Step> steps = {
+        {"the table alone", [&] { UiLayer::SetCommands(commands); }, 0},
+        {"a window starts to slide in", [&] { slideTo(offset); }, 1},
+        {"the window slides on while its backdrop fades in",
+         [&] {
+             offset -= 37, fade += 0.1f;
+             window[0].tint.a = fade;
+             slideTo(offset);
+         },
+         0},
+        {"a label of the sliding window changes",
+         [&] {
+             offset -= 29;
+             window[2].text = "Options";
+             slideTo(offset);
+         },
+         1},
+        {"the window goes on sliding", [&] { slideTo(offset -= 23); }, 0},
+        {"a second window leaves while the first arrives",
+         [&] {
+             offset -= 11;
+             show({{hud + 1, window.size() - 1, 0, offset}, {hud + window.size(), 1, -7, offset / 2}}, true);
+         },
+         1},
+        {"the window comes to rest", [&] { show({}, false); }, 0},
+        {"it starts to leave with the picture it came with", [&] { slideTo(offset = 3); }, 0},
+        {"it is back at rest and its title changes",
+         [&] {
+             window[2].text = "Settings";
+             show({}, false);
+         },
+         0},
+        {"it leaves again, drawn anew", [&] { slideTo(offset = 5); }, 1},
+        {"and leaves upwards past the top", [&] { slideTo(offset -= 200); }, 0},
+    };
+    for (const Step& step : steps) {
+        for (int frame = 0; frame < 3; ++frame) {
+            step.change();
+            cached.Draw();
+            whole.Draw();
+            const Difference d = Compare(cached, whole);
+            ASSERT_EQ(d.pixels, 0u) << step.what << ", frame " << frame << ": first at " << d.x << "," << d.y
+                                    << " cached " << std::hex << cached.Pixel(d.x, d.y) << " whole "
+                                    << whole.Pixel(d.x, d.y);
+            // The reference draws every moving run afresh; the cached side only the first time it sees it.
+            EXPECT_EQ(whole.scene->LastFrame().groupsRedrawn, UiLayer::Groups().size()) << step.what;
+            if (frame > 0)
+                EXPECT_EQ(cached.scene->LastFrame().groupsRedrawn, 0u) << step.what << ", frame " << frame;
+            else
+                EXPECT_EQ(cached.scene->LastFrame().groupsRedrawn, size_t(step.redrawn)) << step.what;
+            // While windows slide, only their pictures and the fading backdrop are drawn over the cache.
+            if (frame > 0 && !UiLayer::Groups().empty())
+                EXPECT_LE(cached.scene->LastFrame().drawnDirect, UiLayer::Groups().size() + 1) << step.what;
+        }
+    }
+}
+
+// A window drawn as one picture looks as its controls drawn one by one: the two ways differ at most in
+// the rounding of soft edges (a unit or three of a channel), so the window does not jump when its slide
+// ends. A control hanging over the panel's transparent edge would show its own soft edge darker while
+// the window moves: SDL's software renderer has no blend for a picture of pre-multiplied colours.
+TEST_F(LayerCache, AWindowsPictureLooksAsItsControls)
+{
+    Offscreen apart(art, fonts, false), together(art, fonts, false);
+    ASSERT_TRUE(apart.scene && together.scene) << SDL_GetError();
+    std::vector<UiDrawCommand> window = {Image({30, 180, 300, 330}, "ui/panel", true),
+                                         Text({40, 200, 280, 40}, "Settings"),
+                                         Image({80, 420, 200, 60}, "ui/button", true),
+                                         Text({80, 430, 200, 40}, "Done"),
+                                         Image({270, 190, 50, 50}, "ui/circle", true)};
+    for (UiDrawCommand& c : window)
+        c.tint.a = 1; // a window's controls are opaque; only their soft edges are not
+    std::vector<UiDrawCommand> all = commands;
+    all.insert(all.end(), window.begin(), window.end());
+    UiLayer::SetCommands(all);
+    apart.Draw();
+    UiLayer::SetCommands(all, {{commands.size(), window.size(), 0, 0}});
+    together.Draw();
+    ASSERT_EQ(together.scene->LastFrame().groupsRedrawn, 1u);
+    const Difference d = Compare(apart, together);
+    EXPECT_LE(d.largest, 3) << d.pixels << " pixels differ, first at " << d.x << "," << d.y;
 }
 
 } // namespace

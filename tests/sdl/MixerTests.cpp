@@ -1,4 +1,5 @@
-// The mixer resamples by pitch, keeps one voice per source, and keeps time without a device.
+// The mixer resamples by pitch, keeps one voice per source, and keeps time without a device; the output
+// runs its device only while clips play and closes it when quiet.
 #include "host/sdl/Mixer.h"
 #include "host/sdl/SdlAudioOutput.h"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace Tindra::Host::Sdl {
 namespace {
@@ -168,6 +170,21 @@ TEST(SdlAudioOutput, TheDeviceRunsOnlyWhileAClipPlaysAndClipsMadeOnAWorkerAllPla
     EXPECT_FALSE(out->IsPlaying(s));
     out->Play(s, "Tick", 1, 1);
     EXPECT_FALSE(out->IsDevicePaused()) << "a new clip wakes it again";
+
+    // Quiet for a while: the device is closed, so its thread no longer wakes to feed silence; the next
+    // clip still plays, and opens it again.
+    auto waitFor = [](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return done();
+    };
+    EXPECT_TRUE(waitFor([&] { return !out->IsDeviceOpen(); })) << "closed once quiet";
+    EXPECT_TRUE(out->HasDevice());
+    out->Play(s, "Tick", 1, 1);
+    EXPECT_TRUE(out->IsPlaying(s)) << "a clip asked for while the device is closed is not lost";
+    EXPECT_TRUE(waitFor([&] { return out->IsDeviceOpen(); })) << "the clip opens the device again";
+    EXPECT_TRUE(waitFor([&] { return !out->IsPlaying(s) && out->IsDevicePaused(); })) << "and it plays out";
 }
 
 } // namespace

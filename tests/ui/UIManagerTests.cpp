@@ -4,6 +4,8 @@
 #include "support/UiFixture.h"
 #include "ui/Widgets.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace Tindra::UI {
@@ -176,6 +178,39 @@ TEST_F(UIManagerTest, ClosedWindowWaitsBeyondItsEdgeAndSlidesIn)
     EXPECT_LT(mid, 0);
     Settle();
     EXPECT_FLOAT_EQ(a.Root().rt.anchoredPosition.y, 0);
+}
+
+// The renderer is handed a sliding window where it rests, as one run moved by whole pixels, and its
+// backdrop outside that run.
+TEST_F(UIManagerTest, SlidingWindowReachesTheRendererAsOneRunWhereItRestsMovedByWholePixels)
+{
+    UIWindow& a = AddSimpleWindow("A", "Overlay", true, true);
+    UIManagerNew& m = Start();
+    m.OpenWindow(a);
+    Settle();
+    const std::vector<Host::UiDrawCommand> resting = Host::UiLayer::Commands();
+    EXPECT_TRUE(Host::UiLayer::Groups().empty()) << "a window at rest is no moving run";
+
+    m.CloseActiveWindow();
+    for (int frame = 1; frame <= 12; ++frame) {
+        Frames(1);
+        SCOPED_TRACE(frame);
+        const std::vector<Host::UiGroup>& groups = Host::UiLayer::Groups();
+        ASSERT_EQ(groups.size(), 1u);
+        const Host::UiGroup& g = groups[0];
+        const std::vector<Host::UiDrawCommand>& now = Host::UiLayer::Commands();
+        ASSERT_EQ(g.first + g.count, now.size()) << "the run is the window's last commands";
+        // Every command of the run is the resting one; the one before it is the backdrop, fading in place.
+        ASSERT_EQ(g.first, resting.size() - g.count);
+        for (size_t i = 0; i < g.count; ++i)
+            EXPECT_TRUE(now[g.first + i].rect == resting[resting.size() - g.count + i].rect) << "command " << i;
+        const Host::UiDrawCommand& backdrop = now[g.first - 1];
+        EXPECT_EQ(backdrop.pictureId, "ui/white");
+        const float slid = -a.Root().rt.anchoredPosition.y * m.CanvasScale();
+        EXPECT_EQ(g.offsetX, 0);
+        EXPECT_EQ(g.offsetY, int(std::lround(slid)));
+        EXPECT_GT(g.offsetY, 0) << "a bottom window leaves downwards";
+    }
 }
 
 // --- screen ----------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -57,8 +58,10 @@ struct Projector
 
 constexpr int QuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
-// A tag for the UI layer's operations (their part is the command's index).
+// A tag for the UI layer's operations (their part is the command's index), and for a moving run's
+// picture (its part is the run's place among the frame's runs).
 const char UiSource = 0;
+const char UiGroupSource = 0;
 
 uint64_t KeyOf(const void* source, int part)
 {
@@ -140,6 +143,11 @@ void SceneRenderer::ClearCache()
     _bytes = 0;
     // The targets may have lost their pixels with the textures (a device reset).
     DropTargets();
+    DropGroups(0);
+    for (GroupPicture& g : _restingGroups)
+        if (g.target)
+            SDL_DestroyTexture(g.target);
+    _restingGroups.clear();
     _previous.clear();
     _lastChange.clear();
 }
@@ -516,77 +524,246 @@ bool SceneRenderer::BuildUiOps()
 {
     bool complete = true;
     const std::vector<UiDrawCommand>& commands = UiLayer::Commands();
+    const std::vector<UiGroup>& groups = UiLayer::Groups();
+    int screenW = 0, screenH = 0;
+    if (!groups.empty() && SDL_GetRendererOutputSize(_renderer, &screenW, &screenH) != 0)
+        screenW = screenH = 0;
+    size_t nextGroup = 0, groupStart = 0;
     for (size_t index = 0; index < commands.size(); ++index) {
-        const UiDrawCommand& c = commands[index];
-        if (c.tint.a <= 0.f || c.rect.width <= 0 || c.rect.height <= 0)
-            continue;
-        SDL_Rect clipRect{};
-        const SDL_Rect* clip = nullptr;
-        if (c.clipped) {
-            clipRect = {int(std::floor(c.clip.x)), int(std::floor(c.clip.y)), int(std::ceil(c.clip.width)),
-                        int(std::ceil(c.clip.height))};
-            if (clipRect.w <= 0 || clipRect.h <= 0)
-                continue;
-            clip = &clipRect;
+        if (nextGroup < groups.size() && index == groups[nextGroup].first)
+            groupStart = _ops.size();
+        complete = AddUiCommand(index, commands[index]) && complete;
+        if (nextGroup < groups.size() && index + 1 == groups[nextGroup].first + groups[nextGroup].count) {
+            const UiGroup& g = groups[nextGroup];
+            AddGroup(nextGroup, groupStart, g.offsetX, g.offsetY, screenW, screenH);
+            ++nextGroup;
         }
-        const SDL_Color colour = ToSdl(c.tint);
-        const size_t before = _ops.size();
-        if (c.kind == UiDrawKind::Image) {
-            const int w = std::clamp(int(std::lround(c.rect.width)), 1, 4096);
-            const int h = std::clamp(int(std::lround(c.rect.height)), 1, 4096);
-            bool standIn = false;
-            // A plain colour (the toolkit's white, tinted: every backdrop) needs no picture: a blended fill
-            // is several times cheaper than a tinted screen-sized texture on the software renderer.
-            const bool plain = c.pictureId == PlainPicture && !c.sliced;
-            const Entry* t = c.pictureId.empty() || plain
-                                 ? nullptr
-                                 : Picture(c.pictureId, w, h, c.pixelsPerUnit, c.sliced, standIn);
-            complete = complete && !standIn;
-            if (!t) {
-                // A picture the art does not paint (yet) still shows its area, so a layout is never invisible.
-                DrawOp& op = _ops.emplace_back();
-                op.type = DrawOp::Type::Fill;
-                op.exact = true;
-                op.ui = true;
-                op.source = &UiSource;
-                op.part = int(index);
-                op.colour = colour;
-                op.fill = {c.rect.x, c.rect.y, c.rect.width, c.rect.height};
-                op.x0 = c.rect.x, op.y0 = c.rect.y, op.x1 = c.rect.x + c.rect.width, op.y1 = c.rect.y + c.rect.height;
-                if (clip)
-                    op.clipped = true, op.clip = *clip;
-            } else {
-                const SDL_FPoint quad[4] = {{c.rect.x, c.rect.y},
-                                            {c.rect.x + c.rect.width, c.rect.y},
-                                            {c.rect.x + c.rect.width, c.rect.y + c.rect.height},
-                                            {c.rect.x, c.rect.y + c.rect.height}};
-                AddQuad(&UiSource, int(index), true, *t, quad, colour, false, !standIn, clip);
-            }
-        } else if (!c.text.empty()) {
-            const char* font = c.bold ? FontCache::Bold : FontCache::Regular;
-            const Entry* t = TextLine(font, c.text, std::max(1, int(std::lround(c.fontPixels))));
-            if (!t)
-                continue;
-            const float w = float(t->width), h = float(t->height);
-            float x = c.rect.x + (c.rect.width - w) / 2;
-            if (c.align == UiTextAlign::Left)
-                x = c.rect.x;
-            else if (c.align == UiTextAlign::Right)
-                x = c.rect.x + c.rect.width - w;
-            const float y = c.rect.y + (c.rect.height - h) / 2;
-            const SDL_FPoint quad[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-            AddQuad(&UiSource, int(index), true, *t, quad, colour, false, true, clip);
+    }
+    DropGroups(nextGroup);
+    return complete;
+}
+
+bool SceneRenderer::AddUiCommand(size_t index, const UiDrawCommand& c)
+{
+    bool complete = true;
+    if (c.tint.a <= 0.f || c.rect.width <= 0 || c.rect.height <= 0)
+        return complete;
+    SDL_Rect clipRect{};
+    const SDL_Rect* clip = nullptr;
+    if (c.clipped) {
+        clipRect = {int(std::floor(c.clip.x)), int(std::floor(c.clip.y)), int(std::ceil(c.clip.width)),
+                    int(std::ceil(c.clip.height))};
+        if (clipRect.w <= 0 || clipRect.h <= 0)
+            return complete;
+        clip = &clipRect;
+    }
+    const SDL_Color colour = ToSdl(c.tint);
+    const size_t before = _ops.size();
+    if (c.kind == UiDrawKind::Image) {
+        const int w = std::clamp(int(std::lround(c.rect.width)), 1, 4096);
+        const int h = std::clamp(int(std::lround(c.rect.height)), 1, 4096);
+        bool standIn = false;
+        // A plain colour (the toolkit's white, tinted: every backdrop) needs no picture: a blended fill
+        // is several times cheaper than a tinted screen-sized texture on the software renderer.
+        const bool plain = c.pictureId == PlainPicture && !c.sliced;
+        const Entry* t = c.pictureId.empty() || plain
+                             ? nullptr
+                             : Picture(c.pictureId, w, h, c.pixelsPerUnit, c.sliced, standIn);
+        complete = complete && !standIn;
+        if (!t) {
+            // A picture the art does not paint (yet) still shows its area, so a layout is never invisible.
+            DrawOp& op = _ops.emplace_back();
+            op.type = DrawOp::Type::Fill;
+            op.exact = true;
+            op.ui = true;
+            op.source = &UiSource;
+            op.part = int(index);
+            op.colour = colour;
+            op.fill = {c.rect.x, c.rect.y, c.rect.width, c.rect.height};
+            op.x0 = c.rect.x, op.y0 = c.rect.y, op.x1 = c.rect.x + c.rect.width, op.y1 = c.rect.y + c.rect.height;
+            if (clip)
+                op.clipped = true, op.clip = *clip;
+        } else {
+            const SDL_FPoint quad[4] = {{c.rect.x, c.rect.y},
+                                        {c.rect.x + c.rect.width, c.rect.y},
+                                        {c.rect.x + c.rect.width, c.rect.y + c.rect.height},
+                                        {c.rect.x, c.rect.y + c.rect.height}};
+            AddQuad(&UiSource, int(index), true, *t, quad, colour, false, !standIn, clip);
         }
-        if (_ops.size() > before && clip) {
-            DrawOp& op = _ops.back();
-            op.x0 = std::max(op.x0, float(clip->x)), op.y0 = std::max(op.y0, float(clip->y));
-            op.x1 = std::min(op.x1, float(clip->x + clip->w)), op.y1 = std::min(op.y1, float(clip->y + clip->h));
-        }
+    } else if (!c.text.empty()) {
+        const char* font = c.bold ? FontCache::Bold : FontCache::Regular;
+        const Entry* t = TextLine(font, c.text, std::max(1, int(std::lround(c.fontPixels))));
+        if (!t)
+            return complete;
+        const float w = float(t->width), h = float(t->height);
+        float x = c.rect.x + (c.rect.width - w) / 2;
+        if (c.align == UiTextAlign::Left)
+            x = c.rect.x;
+        else if (c.align == UiTextAlign::Right)
+            x = c.rect.x + c.rect.width - w;
+        const float y = c.rect.y + (c.rect.height - h) / 2;
+        const SDL_FPoint quad[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        AddQuad(&UiSource, int(index), true, *t, quad, colour, false, true, clip);
+    }
+    if (_ops.size() > before && clip) {
+        DrawOp& op = _ops.back();
+        op.x0 = std::max(op.x0, float(clip->x)), op.y0 = std::max(op.y0, float(clip->y));
+        op.x1 = std::min(op.x1, float(clip->x + clip->w)), op.y1 = std::min(op.y1, float(clip->y + clip->h));
     }
     return complete;
 }
 
-void SceneRenderer::Execute(const DrawOp& op, const SDL_Rect* region)
+namespace {
+
+void Shift(SDL_FPoint& p, float dx, float dy)
+{
+    p.x += dx, p.y += dy;
+}
+
+} // namespace
+
+void SceneRenderer::AddGroup(size_t ordinal, size_t first, int offsetX, int offsetY, int screenW, int screenH)
+{
+    std::vector<DrawOp> ops(std::make_move_iterator(_ops.begin() + std::ptrdiff_t(first)),
+                            std::make_move_iterator(_ops.end()));
+    _ops.resize(first);
+    if (_groups.size() <= ordinal)
+        _groups.resize(ordinal + 1);
+    GroupPicture& g = _groups[ordinal];
+    auto holds = [&ops](const GroupPicture& picture) {
+        return picture.target && ops.size() == picture.ops.size() &&
+               std::equal(ops.begin(), ops.end(), picture.ops.begin(),
+                          [](const DrawOp& a, const DrawOp& b) { return a.SameDrawing(b); });
+    };
+    bool same = _caching && holds(g);
+    if (_caching && !same)
+        for (auto it = _restingGroups.begin(); it != _restingGroups.end(); ++it)
+            if (holds(*it)) {
+                std::swap(g, *it);
+                if (!it->target)
+                    _restingGroups.erase(it);
+                same = true;
+                break;
+            }
+    if (!same) {
+        // The picture covers what the run draws where it rests, within the screen.
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        for (size_t i = 0; i < ops.size(); ++i) {
+            const DrawOp& op = ops[i];
+            if (i == 0)
+                x0 = op.x0, y0 = op.y0, x1 = op.x1, y1 = op.y1;
+            x0 = std::min(x0, op.x0), y0 = std::min(y0, op.y0), x1 = std::max(x1, op.x1), y1 = std::max(y1, op.y1);
+        }
+        const int left = std::max(0, int(std::floor(x0))), top = std::max(0, int(std::floor(y0)));
+        const int right = std::min(screenW, int(std::ceil(x1))), bottom = std::min(screenH, int(std::ceil(y1)));
+        g.ops = std::move(ops);
+        if (right <= left || bottom <= top) {
+            if (g.target)
+                SDL_DestroyTexture(g.target);
+            g.target = nullptr;
+            return;
+        }
+        if (!g.target || g.w != right - left || g.h != bottom - top) {
+            if (g.target)
+                SDL_DestroyTexture(g.target);
+            g.target = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, right - left,
+                                         bottom - top);
+            if (!g.target) {
+                // No picture of its own: the run is drawn operation by operation where it is.
+                Log::Warning(std::string("render: no picture for a moving window (") + SDL_GetError() + ")");
+                for (DrawOp op : g.ops) {
+                    for (SDL_Vertex& v : op.quad)
+                        Shift(v.position, float(offsetX), float(offsetY));
+                    for (SDL_Vertex& v : op.vertices)
+                        Shift(v.position, float(offsetX), float(offsetY));
+                    op.fill.x += float(offsetX), op.fill.y += float(offsetY);
+                    op.clip.x += offsetX, op.clip.y += offsetY;
+                    op.x0 += float(offsetX), op.x1 += float(offsetX), op.y0 += float(offsetY), op.y1 += float(offsetY);
+                    _ops.push_back(std::move(op));
+                }
+                g.ops.clear();
+                return;
+            }
+            SDL_SetTextureBlendMode(g.target, SDL_BLENDMODE_BLEND);
+        }
+        g.x = left, g.y = top, g.w = right - left, g.h = bottom - top;
+        SDL_SetRenderTarget(_renderer, g.target);
+        _drawingGroup = true;
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+        SDL_RenderClear(_renderer);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        // Blending onto the transparent picture would darken an operation's soft edges by its own alpha
+        // a second time when the picture is blended: one that lands on nothing drawn yet is copied in.
+        const SDL_BlendMode copy = SDL_BLENDMODE_NONE;
+        for (size_t i = 0; i < g.ops.size(); ++i) {
+            DrawOp op = g.ops[i];
+            const float dx = -float(left), dy = -float(top);
+            for (SDL_Vertex& v : op.quad)
+                Shift(v.position, dx, dy);
+            for (SDL_Vertex& v : op.vertices)
+                Shift(v.position, dx, dy);
+            op.fill.x += dx, op.fill.y += dy;
+            op.clip.x -= left, op.clip.y -= top;
+            bool onNothing = true;
+            for (size_t j = 0; j < i && onNothing; ++j)
+                onNothing = !g.ops[j].Overlaps(g.ops[i]);
+            Execute(op, nullptr, onNothing ? &copy : nullptr);
+        }
+        _drawingGroup = false;
+        SDL_SetRenderTarget(_renderer, nullptr);
+        g.serial = _nextSerial++;
+        ++_stats.groupsRedrawn;
+    }
+    if (!g.target)
+        return;
+    const Entry picture{g.target, g.w, g.h, _frame, g.serial, false};
+    const float x = float(g.x + offsetX), y = float(g.y + offsetY);
+    const SDL_FPoint quad[4] = {{x, y}, {x + float(g.w), y}, {x + float(g.w), y + float(g.h)}, {x, y + float(g.h)}};
+    AddQuad(&UiGroupSource, int(ordinal), true, picture, quad, SDL_Color{255, 255, 255, 255}, false, true, nullptr);
+}
+
+void SceneRenderer::DropGroups(size_t keep)
+{
+    // The last few pictures are kept a while: a window that came to rest leaves with the same picture.
+    constexpr size_t KeptAtRest = 2;
+    for (size_t i = keep; i < _groups.size(); ++i) {
+        if (_caching && _groups[i].target)
+            _restingGroups.push_back(std::move(_groups[i]));
+        else if (_groups[i].target)
+            SDL_DestroyTexture(_groups[i].target);
+    }
+    if (_groups.size() > keep)
+        _groups.resize(keep);
+    while (_restingGroups.size() > KeptAtRest) {
+        SDL_DestroyTexture(_restingGroups.front().target);
+        _restingGroups.erase(_restingGroups.begin());
+    }
+}
+
+SDL_Texture* SceneRenderer::FillPicture(SDL_Color colour, int w, int h)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "fill:%02x%02x%02x@", colour.r, colour.g, colour.b);
+    const std::string key = name + std::to_string(w) + "x" + std::to_string(h);
+    if (auto it = _textures.find(key); it != _textures.end()) {
+        it->second.lastUsedFrame = _frame;
+        return it->second.texture;
+    }
+    // No alpha channel: the blitter for a picture of constant opacity is the fast one.
+    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t)
+        return nullptr;
+    const std::vector<uint32_t> pixels(size_t(w) * size_t(h),
+                                       0xff000000u | uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | colour.b);
+    SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    _bytes += size_t(w) * size_t(h) * 4;
+    _textures[key] = Entry{t, w, h, _frame, _nextSerial++, false};
+    return t;
+}
+
+void SceneRenderer::Execute(const DrawOp& op, const SDL_Rect* region, const SDL_BlendMode* blend)
 {
     SDL_Rect both{};
     const SDL_Rect* clip = region;
@@ -599,18 +776,36 @@ void SceneRenderer::Execute(const DrawOp& op, const SDL_Rect* region)
         SDL_RenderSetClipRect(_renderer, clip);
     switch (op.type) {
     case DrawOp::Type::Quad:
-        SDL_SetTextureBlendMode(op.texture, op.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(op.texture, blend ? *blend : op.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderGeometry(_renderer, op.texture, op.quad, 4, QuadIndices, 6);
         break;
     case DrawOp::Type::Mesh:
+        if (blend)
+            SDL_SetRenderDrawBlendMode(_renderer, *blend);
         SDL_RenderGeometry(_renderer, nullptr, op.vertices.data(), int(op.vertices.size()), op.indices.data(),
                            int(op.indices.size()));
         break;
-    case DrawOp::Type::Fill:
+    case DrawOp::Type::Fill: {
+        // Whole pixels as the software renderer takes a filled rectangle's.
+        const SDL_Rect pixels{int(op.fill.x), int(op.fill.y), std::max(int(op.fill.w), 1), std::max(int(op.fill.h), 1)};
+        constexpr int LargeFill = 128 * 128;
+        SDL_Texture* picture = nullptr;
+        if (!blend && !_drawingGroup && op.colour.a < 255 && pixels.w * pixels.h >= LargeFill && pixels.w <= 8192 && pixels.h <= 8192)
+            picture = FillPicture(op.colour, pixels.w, pixels.h);
+        if (picture) {
+            SDL_SetTextureAlphaMod(picture, op.colour.a);
+            SDL_RenderCopy(_renderer, picture, nullptr, &pixels);
+            break;
+        }
+        if (blend)
+            SDL_SetRenderDrawBlendMode(_renderer, *blend);
         SDL_SetRenderDrawColor(_renderer, op.colour.r, op.colour.g, op.colour.b, op.colour.a);
         SDL_RenderFillRectF(_renderer, &op.fill);
         break;
     }
+    }
+    if (blend && op.type != DrawOp::Type::Quad)
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     if (clip)
         SDL_RenderSetClipRect(_renderer, nullptr);
 }
@@ -950,9 +1145,9 @@ bool SceneRenderer::Draw(const WindowMetrics& metrics)
     _paintedThisFrame = 0;
     _previous.swap(_ops);
     _ops.clear();
+    _stats = {};
     const bool tableComplete = BuildTableOps(metrics);
     const bool complete = BuildUiOps() && tableComplete;
-    _stats = {};
     _stats.operations = _ops.size();
 
     const SDL_Color bg = ToSdl(Camera::Main().Background);

@@ -12,6 +12,11 @@
 // every later operation whose box overlaps one of them, so that the picture is the same as drawing the
 // whole list. An operation that differs from the one kept, or comes in another order, invalidates the
 // target that holds it; a change of the UI alone redraws only the UI's target over the table's.
+//
+// A run of UI commands that moves as one (a sliding window, host/UiLayer.h) is drawn into a picture of
+// its own, where it rests, and that picture is drawn moved: while the window slides each frame blends
+// one picture instead of every control. The picture is drawn again only when the run's operations
+// differ from those it holds. With caching off it is drawn afresh every frame.
 #include "host/sdl/SdlCoords.h"
 
 #include <SDL_render.h>
@@ -24,6 +29,10 @@
 
 namespace Tindra::Art {
 class CardArt;
+}
+
+namespace Tindra::Host {
+struct UiDrawCommand;
 }
 
 namespace Tindra::Host::Sdl {
@@ -78,6 +87,7 @@ class SceneRenderer
         size_t drawnDirect = 0; // drawn over the cached picture (everything when nothing was cached)
         bool tableRebuilt = false;
         bool uiRebuilt = false;
+        size_t groupsRedrawn = 0; // moving runs drawn into their pictures this frame
     };
     const FrameStats& LastFrame() const { return _stats; }
 
@@ -145,9 +155,18 @@ class SceneRenderer
     void Trim();
     bool BuildTableOps(const WindowMetrics& metrics);
     bool BuildUiOps();
+    bool AddUiCommand(size_t index, const UiDrawCommand& command);
     void AddQuad(const void* source, int part, bool ui, const Entry& texture, const SDL_FPoint (&corners)[4],
                  SDL_Color colour, bool flipX, bool exactSize, const SDL_Rect* clip);
-    void Execute(const DrawOp& op, const SDL_Rect* region = nullptr);
+    // `blend` overrides how the operation meets what lies under it (a group's picture starts transparent).
+    void Execute(const DrawOp& op, const SDL_Rect* region = nullptr, const SDL_BlendMode* blend = nullptr);
+    // Replaces the operations from `first` on (one moving run's, where it rests) by one quad of the run's
+    // picture, moved by the offset; draws the picture when it does not hold these operations.
+    void AddGroup(size_t ordinal, size_t first, int offsetX, int offsetY, int screenW, int screenH);
+    void DropGroups(size_t keep);
+    // A large see-through fill is drawn as a copy of a picture of its colour at constant opacity: SDL's
+    // software renderer blends that several times faster than it blends a filled rectangle.
+    SDL_Texture* FillPicture(SDL_Color colour, int w, int h);
     void DrawCached(int width, int height, SDL_Color background);
     bool MakeTargets(int width, int height);
     void DropTargets();
@@ -185,6 +204,18 @@ class SceneRenderer
     Layer _ui;    // _table's picture and the UI's resting operations
     int _targetW = 0, _targetH = 0;
     SDL_Color _targetBackground{};
+    // One picture per moving run, by its place among the frame's runs.
+    struct GroupPicture
+    {
+        SDL_Texture* target = nullptr;
+        int x = 0, y = 0, w = 0, h = 0; // where the picture lies when the run rests, screen pixels
+        uint64_t serial = 0;
+        std::vector<DrawOp> ops; // what it holds, where the run rests
+    };
+    std::vector<GroupPicture> _groups;
+    // Pictures of runs that stopped moving, kept for the same window's next slide (it leaves as it came).
+    std::vector<GroupPicture> _restingGroups;
+    bool _drawingGroup = false; // into a picture with an alpha channel: fills are filled, not copied
     uint64_t _framesSinceRebuild = 0;
     // The frame an operation's source last drew differently (a guess at what will move next).
     std::unordered_map<uint64_t, uint64_t> _lastChange;

@@ -5,8 +5,11 @@
 //
 // Two things keep it off the player's bill: the clips are synthesised on a worker thread, so the window
 // draws its first frame without waiting for them (a clip asked for before they are ready waits for the
-// worker, so none is lost); and the device is paused while nothing plays, so an idle game does not wake
-// the audio thread to mix silence dozens of times a second.
+// worker, so none is lost); and the device is paused while nothing plays and closed once it has been
+// quiet for a while: SDL's audio thread keeps waking for every buffer of a paused device to feed it
+// silence, about 47 times a second, which was nearly all an idle game cost. The next clip opens it again
+// on the watcher thread, so a frame never waits for the device; the clip's first few milliseconds are
+// skipped while it opens.
 #include "art/SoundSynth.h"
 #include "host/Audio.h"
 #include "host/sdl/Mixer.h"
@@ -40,13 +43,17 @@ class SdlAudioOutput : public IAudioOutput
     bool IsPlaying(int source) const override;
     void Stop(int source) override;
 
-    bool HasDevice() const { return _device != 0; }
-    // True while the device is paused (nothing to play) or there is none.
+    // A device could be opened (it may be closed now, after a quiet while).
+    bool HasDevice() const { return _deviceAvailable; }
+    // True while the device is paused (nothing to play), closed, or there is none.
     bool IsDevicePaused() const;
+    bool IsDeviceOpen() const;
     const Art::SoundSynth::ClipSet& Clips() const;
 
     // How long the device keeps running after the last clip ended before it is paused.
     static constexpr std::chrono::milliseconds IdlePauseDelay{250};
+    // How long a paused device stays open for the next clip before it is closed.
+    static constexpr std::chrono::milliseconds IdleCloseDelay{2000};
 
   private:
     SdlAudioOutput();
@@ -57,10 +64,16 @@ class SdlAudioOutput : public IAudioOutput
     void CatchUp() const; // without a device: advance the voices by the real time gone by
     void Resume();        // unpause the device and let the watcher pause it again when all is quiet
     void WatchForSilence();
+    bool OpenDevice(); // with _deviceMutex held
 
     mutable std::shared_future<Art::SoundSynth::ClipSet> _clips;
     mutable Mixer _mixer;
+    // _device changes only under _deviceMutex, which Lock() holds until Unlock(): a clip started on the
+    // main thread never meets a device being closed or opened by the watcher.
+    mutable std::mutex _deviceMutex;
     uint32_t _device = 0;
+    bool _deviceAvailable = false;
+    int _deviceRate = 0;
     bool _audioStarted = false;
     mutable std::chrono::steady_clock::time_point _last;
     std::set<std::string> _unknown;

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 namespace Tindra::Host::Sdl {
 
@@ -132,6 +133,8 @@ bool SdlBackend::Open()
         Log::Error(std::string("window: cannot open a window (") + SDL_GetError() + ")");
         return false;
     }
+    if (const char* forced = SDL_getenv("SPIDER_REDRAW_FPS"))
+        _forcedFps = std::clamp(std::atoi(forced), 0, 240);
     const char* userDriver = SDL_getenv("SDL_RENDER_DRIVER");
     const bool userChose = userDriver && *userDriver;
     if (PickRenderer(userDriver, HasGpuRenderNode()) == RendererPick::Software) {
@@ -487,6 +490,8 @@ int SdlBackend::Run()
     float delta = float(FrameSeconds);
     while (!_quit && !FrameLoop::QuitRequestedByGame()) {
         const auto frameStart = Clock::now();
+        if (_forcedFps > 0)
+            _windowChanged = true; // drawn whether or not anything changed
         FrameLoop::Step(delta);
         if (_onFrame)
             _onFrame(seconds(Clock::now() - frameStart));
@@ -497,6 +502,7 @@ int SdlBackend::Run()
             return SaveScreenshot(_options.screenshotPath) ? 0 : 1;
 
         const bool busy = FrameLoop::IsBusy() || !_pending.empty() || _incompleteFrame || _windowChanged ||
+                          _forcedFps > 0 ||
                           Scene::Version() != _renderedVersion;
         double timeout = 0;
         if (!busy) {
@@ -509,7 +515,7 @@ int SdlBackend::Run()
                                                 double(Time::TimeScale() > 0 ? Time::TimeScale() : 1.f));
         } else {
             // Busy: keep to the frame rate the game asks for (vsync alone would run at the display's).
-            const int fps = FrameLoop::TargetFrameRate();
+            const int fps = _forcedFps > 0 ? _forcedFps : FrameLoop::TargetFrameRate();
             timeout = (fps > 0 ? 1.0 / fps : FrameSeconds) - seconds(Clock::now() - frameStart);
         }
         const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(

@@ -118,6 +118,9 @@ class SdlBackend : public IBackend
     bool _presented = false;
     uint64_t _renderedVersion = 0;
     double _maxIdleSeconds = 5.0;
+    // SPIDER_REDRAW_FPS=N: draw and present N times a second even when nothing changed, as a game that
+    // redraws on a timer would (the yardstick for what the idle table saves).
+    int _forcedFps = 0;
     bool _subsystemsStarted = false;
 };
 
