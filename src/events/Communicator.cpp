@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <tuple>
 #include <type_traits>
 
 namespace Tindra::Common {
@@ -156,23 +157,28 @@ std::string Communicator::FormatTraceValue(const std::any& value) const
 
 namespace {
 
-// Arguments of the operations, rendered for the trace.
-std::string TraceArg(const Communicator&, bool value)
+// Arguments of the operations, rendered for the trace. Plain values need nothing from the hub, so a
+// recorder may render them later.
+std::string TraceArg(bool value)
 {
     return value ? "true" : "false";
 }
-std::string TraceArg(const Communicator&, int value)
+std::string TraceArg(int value)
 {
     return std::to_string(value);
 }
-std::string TraceArg(const Communicator&, float value)
+std::string TraceArg(float value)
 {
     return JsonNumber(value);
 }
 template <class E>
-requires std::is_enum_v<E> std::string TraceArg(const Communicator&, E value)
+requires std::is_enum_v<E> std::string TraceArg(E value)
 {
     return JsonEnum(value);
+}
+std::string TraceArg(const std::string& rendered)
+{
+    return rendered;
 }
 std::string TraceArg(const Communicator& hub, const std::vector<std::any>& parameters)
 {
@@ -183,13 +189,29 @@ std::string TraceArg(const Communicator& hub, const Klondike::DailyDeal& dailyDe
     return hub.FormatTraceValue(std::any(&dailyDeal));
 }
 
+template <class T> constexpr bool IsPlainTraceValue = std::is_arithmetic_v<T> || std::is_enum_v<T>;
+
+// A plain value as it is; anything else rendered now, as text.
+template <class T> auto Kept(const Communicator& hub, const T& value)
+{
+    if constexpr (IsPlainTraceValue<T>)
+        return value;
+    else
+        return TraceArg(hub, value);
+}
+
 } // namespace
 
 template <class... Args> void Communicator::Trace(const char* op, const Args&... args)
 {
+    if (_traceRecorder)
+        _traceRecorder(TraceEntry(op, [kept = std::make_tuple(Kept(*this, args)...)] {
+            return std::apply([](const auto&... values) { return std::vector<std::string>{TraceArg(values)...}; },
+                              kept);
+        }));
     if (!_traceObserver)
         return;
-    _traceObserver(op, std::vector<std::string>{TraceArg(*this, args)...});
+    _traceObserver(op, std::vector<std::string>{TraceArg(Kept(*this, args))...});
 }
 
 // --- Set-up and registry --------------------------------------------------------------------------------

@@ -14,7 +14,7 @@
 // is outside the contract: the delivery is skipped and logged once per operation.
 //
 //   Set-up and registry        constructor, Instance, Register*/Unregister*, FindObjects, Init, Set*
-//   Trace                      SetTraceObserver, SetTraceValueFormatter
+//   Trace                      SetTraceObserver, SetTraceRecorder, SetTraceValueFormatter
 //   Operations                 in the order of the receivers' contracts
 #include "events/IBackgroundHandledEvents.h"
 #include "events/ICardEngine.h"
@@ -81,6 +81,28 @@ class Communicator
     using TraceValueFormatter = std::function<std::optional<std::string>(const std::any& value)>;
     void SetTraceValueFormatter(TraceValueFormatter formatter) { _traceValueFormatter = std::move(formatter); }
 
+    // One traced operation for a recorder that keeps every operation but reads few of them: numbers, bools
+    // and enums are kept as values and rendered only when Args() is called; argument arrays and daily deals
+    // are rendered at once (their rendering depends on the formatter of that moment). Args() gives the
+    // same text as the observer's arguments.
+    class TraceEntry
+    {
+      public:
+        TraceEntry(const char* op, std::function<std::vector<std::string>()> args)
+            : _op(op), _args(std::move(args))
+        {
+        }
+        const char* Op() const { return _op; }
+        std::vector<std::string> Args() const { return _args(); }
+
+      private:
+        const char* _op; // an operation's name: a literal
+        std::function<std::vector<std::string>()> _args;
+    };
+    // Sees what the observer sees, in the same order, without paying for the text up front. Both may be set.
+    using TraceRecorder = std::function<void(TraceEntry entry)>;
+    void SetTraceRecorder(TraceRecorder recorder) { _traceRecorder = std::move(recorder); }
+
     // --- Operations -------------------------------------------------------------------------------------
     void TouchDown();
     void ChangeOrientation(bool isLandscape);
@@ -138,6 +160,7 @@ class Communicator
     IBackgroundHandledEvents* _iBackgroundHandledEvents = nullptr;
     ITouchInputHandledEvents* _iTouchInputHandledEvents = nullptr;
     TraceObserver _traceObserver;
+    TraceRecorder _traceRecorder;
     TraceValueFormatter _traceValueFormatter;
     std::set<std::string> _reportedMissing; // "op/receiver" already logged
 };

@@ -93,7 +93,9 @@ void GameSettings::SetBackground(BackgroundType value)
 
 bool GameSettings::IsCardHighlightingOn()
 {
-    return Get(Keys::CardHighlightingOn, true);
+    // Read whenever a card's dimming changes: the key's text is made once, not on every read.
+    static const std::string key = Keys::CardHighlightingOn;
+    return SettingsResolver::GetSetting(key, true);
 }
 void GameSettings::SetIsCardHighlightingOn(bool value)
 {

@@ -90,21 +90,32 @@ void SettingsResolver::ReportUnusable(const std::string& name, const char* what)
                            "; it reads as its default until it is written again");
 }
 
-bool SettingsResolver::HasType(const std::string& name, std::initializer_list<SaveValueType> accepted)
+std::optional<SaveValueType> SettingsResolver::StoredType(const std::string& name)
 {
-    const auto type = Store().TypeOf(name);
-    if (type && std::find(accepted.begin(), accepted.end(), *type) != accepted.end())
+    Host::SaveFile& store = Store();
+    if (const auto type = store.TypeOf(name))
+        return type;
+    if (!Legacy::HasKey(name))
+        return std::nullopt;
+    MigrateFromLegacy(name);
+    return store.TypeOf(name);
+}
+
+bool SettingsResolver::HasType(const std::string& name, SaveValueType stored,
+                               std::initializer_list<SaveValueType> accepted)
+{
+    if (std::find(accepted.begin(), accepted.end(), stored) != accepted.end())
         return true;
     ReportUnusable(name, "a value of another type");
     return false;
 }
 
-std::optional<int32_t> SettingsResolver::ReadInteger(const std::string& name)
+std::optional<int32_t> SettingsResolver::ReadInteger(const std::string& name, SaveValueType stored)
 {
-    if (!HasType(name, {SaveValueType::Int, SaveValueType::Enum}))
+    if (!HasType(name, stored, {SaveValueType::Int, SaveValueType::Enum}))
         return std::nullopt;
     Host::SaveFile& store = Store();
-    return store.TypeOf(name) == SaveValueType::Int ? store.GetInt(name, 0) : store.GetEnum(name, 0);
+    return stored == SaveValueType::Int ? store.GetInt(name, 0) : store.GetEnum(name, 0);
 }
 
 } // namespace Tindra::Common

@@ -49,10 +49,14 @@ class SettingsResolver
   private:
     static Host::SaveFile& Store();
     static void MigrateFromLegacy(const std::string& name);
+    // The save store's type of the key after moving it out of the legacy store if it is only there; none
+    // when neither store has a usable entry.
+    static std::optional<Host::SaveValueType> StoredType(const std::string& name);
     // False, with a log line once per key, when the stored type is not one of `accepted`.
-    static bool HasType(const std::string& name, std::initializer_list<Host::SaveValueType> accepted);
+    static bool HasType(const std::string& name, Host::SaveValueType stored,
+                        std::initializer_list<Host::SaveValueType> accepted);
     static void ReportUnusable(const std::string& name, const char* what);
-    static std::optional<int32_t> ReadInteger(const std::string& name);
+    static std::optional<int32_t> ReadInteger(const std::string& name, Host::SaveValueType stored);
 };
 
 // Enumerations with a name table: a value outside it is unusable. Others: any integer is taken.
@@ -65,18 +69,23 @@ concept NamedEnum = std::is_enum_v<E> && requires
 template <class T> std::optional<T> SettingsResolver::TryGetSetting(const std::string& name)
 {
     using Host::SaveValueType;
-    MigrateFromLegacy(name);
-    Host::SaveFile& store = Store();
-    if (!store.HasKey(name))
+    // Game rules read some settings on every move: the stored type is looked up once and answers both
+    // "is it there" and "can it be used".
+    const std::optional<SaveValueType> type = StoredType(name);
+    if (!type)
         return std::nullopt;
+    Host::SaveFile& store = Store();
+    const auto hasType = [&](std::initializer_list<SaveValueType> accepted) {
+        return HasType(name, *type, accepted);
+    };
 
     if constexpr (std::is_same_v<T, bool>) {
-        if (HasType(name, {SaveValueType::Bool}))
+        if (hasType({SaveValueType::Bool}))
             return store.GetBool(name, false);
     } else if constexpr (std::is_same_v<T, int32_t>) {
-        return ReadInteger(name);
+        return ReadInteger(name, *type);
     } else if constexpr (std::is_enum_v<T>) {
-        const auto raw = ReadInteger(name);
+        const auto raw = ReadInteger(name, *type);
         if (!raw)
             return std::nullopt;
         const T value = T(*raw);
@@ -88,19 +97,19 @@ template <class T> std::optional<T> SettingsResolver::TryGetSetting(const std::s
         }
         return value;
     } else if constexpr (std::is_same_v<T, float>) {
-        if (HasType(name, {SaveValueType::Float}))
+        if (hasType({SaveValueType::Float}))
             return store.GetFloat(name, 0.0f);
     } else if constexpr (std::is_same_v<T, Host::DateTime>) {
-        if (HasType(name, {SaveValueType::DateTime}))
+        if (hasType({SaveValueType::DateTime}))
             return store.GetDateTime(name, Host::DateTime{});
     } else if constexpr (std::is_same_v<T, std::string>) {
-        if (HasType(name, {SaveValueType::String}))
+        if (hasType({SaveValueType::String}))
             return store.GetString(name, std::string());
     } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
-        if (HasType(name, {SaveValueType::StringList}))
+        if (hasType({SaveValueType::StringList}))
             return store.GetStringList(name);
     } else if constexpr (std::is_same_v<T, std::vector<int32_t>>) {
-        if (HasType(name, {SaveValueType::IntList}))
+        if (hasType({SaveValueType::IntList}))
             return store.GetIntList(name);
     } else {
         static_assert(sizeof(T) == 0, "SettingsResolver: unsupported setting type");

@@ -35,7 +35,9 @@ void SolverSettings::SetWinnableDealsOn(Common::SuitCountMode mode, bool value)
 
 bool SolverSettings::StillWinnableCheckOn()
 {
-    return SettingsResolver::GetSetting(Keys::StillWinnableCheckOn, false);
+    // Read after every save: the key's text is made once, not on every read.
+    static const std::string key = Keys::StillWinnableCheckOn;
+    return SettingsResolver::GetSetting(key, false);
 }
 
 void SolverSettings::SetStillWinnableCheckOn(bool value)

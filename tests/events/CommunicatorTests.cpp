@@ -192,12 +192,16 @@ TEST(EventHub, NestedRaisesCompleteBeforeTheOuterOperationContinues)
                                                 "MovesCountChanged"}));
 }
 
-TEST(EventHub, TraceObserverSeesOperationsWithJsonArguments)
+// The observer gets the text at once; the recorder keeps entries and renders them when read, which must give
+// the same text even after the formatter has changed.
+TEST(EventHub, TraceObserverAndRecorderSeeOperationsWithJsonArguments)
 {
     WiredHub wired;
     std::vector<std::pair<std::string, std::vector<std::string>>> traced;
     wired.hub.SetTraceObserver(
         [&](const std::string& op, const std::vector<std::string>& args) { traced.emplace_back(op, args); });
+    std::vector<Communicator::TraceEntry> recorded;
+    wired.hub.SetTraceRecorder([&](Communicator::TraceEntry entry) { recorded.push_back(std::move(entry)); });
     struct Known
     {
     };
@@ -237,11 +241,19 @@ TEST(EventHub, TraceObserverSeesOperationsWithJsonArguments)
     };
     EXPECT_EQ(traced, expected);
 
+    wired.hub.SetTraceValueFormatter({});
+    std::vector<std::pair<std::string, Args>> read;
+    for (const Communicator::TraceEntry& entry : recorded)
+        read.emplace_back(entry.Op(), entry.Args());
+    EXPECT_EQ(read, expected);
+
     wired.hub.SetTraceObserver(nullptr); // tracing off: operations still deliver
+    wired.hub.SetTraceRecorder(nullptr);
     wired.log.clear();
     wired.hub.Undo();
     EXPECT_EQ(wired.log, Journal{"engine.HandleUndo"});
     EXPECT_EQ(traced.size(), expected.size());
+    EXPECT_EQ(recorded.size(), expected.size());
 }
 
 // Receivers found through the scene registry: the first registered wins, and a destroyed one is dropped

@@ -181,12 +181,7 @@ class HeadlessTable
         design = *loaded;
 
         Common::Communicator::SetInstance(&hub);
-        hub.SetTraceObserver([this](const std::string& op, const std::vector<std::string>& args) {
-            std::string line = op;
-            for (const std::string& arg : args)
-                line += " " + arg;
-            trace.push_back(std::move(line));
-        });
+        hub.SetTraceRecorder([this](Common::Communicator::TraceEntry entry) { trace.Add(std::move(entry)); });
 
         SpiderTable::Links links;
         links.statistics = &statistics;
@@ -341,10 +336,33 @@ class HeadlessTable
     int CountTrace(const std::string& opPrefix) const
     {
         int count = 0;
-        for (const std::string& line : trace)
+        for (const std::string& line : trace.Lines())
             count += line.rfind(opPrefix, 0) == 0;
         return count;
     }
+
+    // The hub's operations as lines ("op arg arg"), rendered only when read: a long game raises thousands.
+    class TraceLog
+    {
+      public:
+        void Add(Common::Communicator::TraceEntry entry) { _entries.push_back(std::move(entry)); }
+        void clear() { _entries.clear(); }
+        std::vector<std::string> Lines() const
+        {
+            std::vector<std::string> lines;
+            lines.reserve(_entries.size());
+            for (const Common::Communicator::TraceEntry& entry : _entries) {
+                std::string line = entry.Op();
+                for (const std::string& arg : entry.Args())
+                    line += " " + arg;
+                lines.push_back(std::move(line));
+            }
+            return lines;
+        }
+
+      private:
+        std::vector<Common::Communicator::TraceEntry> _entries;
+    };
 
     Host::HeadlessBackend backend;
 
@@ -359,7 +377,7 @@ class HeadlessTable
     MemorySavedGameStore savedGame;
     RecordingStatistics statistics;
     RecordingAnalytics analytics;
-    std::vector<std::string> trace;
+    TraceLog trace;
     std::unique_ptr<SpiderTable> table;
     // The table's parts, owned by `table`; engine is set by Start().
     Common::TouchInput* touchInput = nullptr;
