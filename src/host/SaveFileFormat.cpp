@@ -88,6 +88,18 @@ std::string RepairUtf8(std::string_view text)
     std::string repaired;
     repaired.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
+        // Runs of ASCII are copied whole, as IsValidUtf8 skips them: a saved game is nothing else.
+        size_t ascii = i;
+        for (uint64_t word; text.size() - ascii >= sizeof word; ascii += sizeof word) {
+            std::memcpy(&word, text.data() + ascii, sizeof word);
+            if ((word & 0x8080808080808080ull) != 0)
+                break;
+        }
+        while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80)
+            ++ascii;
+        repaired.append(text.substr(i, ascii - i));
+        if ((i = ascii) == text.size())
+            break;
         const size_t length = Utf8SequenceLength(text, i);
         if (length == 0) {
             repaired += "\xEF\xBF\xBD";

@@ -333,6 +333,23 @@ TEST_F(SaveFileTest, InvalidUtf8IsRepairedTheSameWayInMemoryAndOnDisk)
     Relaunch();
     EXPECT_EQ(file.GetString("bad\xFFkey", ""), repairedValue);
     EXPECT_EQ(file.GetJson("json"), repairedJson);
+
+    // Each bad byte becomes one U+FFFD wherever it lies: in long runs of ASCII, at either end, next to
+    // valid sequences, and a sequence cut short at the end.
+    const std::string ascii(21, 'a'), bad = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xFF" + ascii, bad + ascii},
+        {ascii + "\xFF", ascii + bad},
+        {ascii + "\xC3\xA9" + ascii + "\x80\x80" + ascii, ascii + "\xC3\xA9" + ascii + bad + bad + ascii},
+        {ascii.substr(0, 7) + "\xE6\x97", ascii.substr(0, 7) + bad + bad},
+        {"\xF0\x9F\x98\x80" + ascii + "\xC0\xAF", "\xF0\x9F\x98\x80" + ascii + bad + bad},
+    };
+    for (const auto& [stored, repaired] : cases) {
+        ASSERT_TRUE(file.SetString("s", stored));
+        EXPECT_EQ(file.GetString("s", ""), repaired);
+        Relaunch();
+        EXPECT_EQ(file.GetString("s", ""), repaired);
+    }
 }
 
 TEST_F(SaveFileTest, ReadsComeFromMemoryAfterTheFirstRead)
