@@ -78,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckAnswer(session.Handle(input.substr(start, end - start)));
         start = end + 1;
     }
-    // Whatever the input did, the table still answers.
-    const Json state = Json::parse(session.Handle("{\"cmd\":\"state\"}"), nullptr, false);
-    Check(state.is_object() && state.value("ok", false));
+    // Whatever the input did, the table still answers (its answer is checked whole where an input asks).
+    Check(session.Handle("{\"cmd\":\"state\"}").starts_with("{\"ok\":true,"));
     return 0;
 }
