@@ -544,7 +544,8 @@ Json CliSession::Advance(const Json& command)
 
 Json CliSession::Settle()
 {
-    const int maxFrames = int(_options.limits.settleSeconds / Host::HeadlessBackend::FrameSeconds);
+    // Rounded: a bound of a whole number of frames must not lose the last one to the float division.
+    const int maxFrames = int(std::lround(_options.limits.settleSeconds / Host::HeadlessBackend::FrameSeconds));
     int frames = 0;
     while (frames < maxFrames && !AtRest()) {
         Host::HeadlessBackend::StepFrames(1);
