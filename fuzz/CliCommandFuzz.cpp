@@ -44,8 +44,8 @@ Tindra::Spider::CliSession& Session()
         options.limits.solveSeconds = 0.02;
         options.limits.relaunch = false;
         // A calendar a few days old: the start makes a handful of daily deals, not three years of them.
-        options.app.today = Tindra::Klondike::CalendarDate{std::chrono::year(2019), std::chrono::month(1),
-                                                           std::chrono::day(5)};
+        options.app.today =
+            Tindra::Klondike::CalendarDate{std::chrono::year(2019), std::chrono::month(1), std::chrono::day(5)};
         auto made = std::make_unique<Tindra::Spider::CliSession>(options);
         // The save files in memory, in the session's folder (its log stays on disk).
         Tindra::Host::SaveFiles::SetFileSystem(&Tindra::Fuzz::Files());

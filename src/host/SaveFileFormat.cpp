@@ -581,9 +581,9 @@ bool IsReadable(const Json& entry)
     }
     case SaveValueType::IntList: {
         const Json* value = ValueOf(entry);
-        return value != nullptr && value->is_array() &&
-               std::all_of(value->begin(), value->end(),
-                           [](const Json& item) { return DecodeInt32(item).has_value(); });
+        return value != nullptr && value->is_array() && std::all_of(value->begin(), value->end(), [](const Json& item) {
+                   return DecodeInt32(item).has_value();
+               });
     }
     case SaveValueType::Json:
         return ValueOf(entry) != nullptr;

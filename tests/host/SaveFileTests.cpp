@@ -477,7 +477,8 @@ TEST_F(SaveFileTest, AnOrderedValueReadsAsItsTextBeforeAndAfterARelaunch)
         {"non-finite numbers become null", Ordered{{"nan", std::nan("")}, {"inf", HUGE_VAL}}},
         {"invalid UTF-8 in a string", Ordered{{"s", std::string("a\xC3(b")}}},
         {"invalid UTF-8 in a key", Ordered{{std::string("k\xFF"), 1}}},
-        {"nested arrays and objects", Ordered{{"list", {1, {{"q", nullptr}, {"p", true}}, "t"}}, {"empty", Ordered::object()}}},
+        {"nested arrays and objects",
+         Ordered{{"list", {1, {{"q", nullptr}, {"p", true}}, "t"}}, {"empty", Ordered::object()}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -510,9 +511,10 @@ TEST_F(SaveFileTest, AnOrderedValueReadsAsItsTextBeforeAndAfterARelaunch)
 TEST_F(SaveFileTest, AHandWrittenFileKeepsItsMemberOrderThroughARewrite)
 {
     const fs::path path = _folder / SaveFiles::DefaultFileName;
-    WriteBytes(path, "{\n  \"Rec\\u006Frd\" :\t{ \"type\" : \"json\",\n  \"value\" : { \"z\" : [ 1, 2 ], \"a\" : { \"y\": 1, "
-                     "\"b\": 2 } } } ,\n \"Twice\": {\"type\":\"json\",\"value\":{\"first\":1}},\n \"Twice\": "
-                     "{\"type\":\"json\",\"value\":{\"n\":2,\"m\":3}}\n}\n");
+    WriteBytes(path,
+               "{\n  \"Rec\\u006Frd\" :\t{ \"type\" : \"json\",\n  \"value\" : { \"z\" : [ 1, 2 ], \"a\" : { \"y\": 1, "
+               "\"b\": 2 } } } ,\n \"Twice\": {\"type\":\"json\",\"value\":{\"first\":1}},\n \"Twice\": "
+               "{\"type\":\"json\",\"value\":{\"n\":2,\"m\":3}}\n}\n");
     SaveFile& file = SaveFiles::Default();
     const Json record = Json::parse(R"({"z":[1,2],"a":{"y":1,"b":2}})");
     EXPECT_EQ(file.GetJson("Record"), record);
