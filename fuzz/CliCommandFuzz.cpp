@@ -2,7 +2,10 @@
 // must be answered with exactly one JSON object line whose "ok" is a bool, and a failed answer must say
 // why; the session must stay usable afterwards. Anything else traps, so the fuzzer reports it like a crash.
 // One session serves the whole run (its start-up costs many frames), so inputs also meet each other's
-// tables.
+// tables. Its files are in memory and its calendar a few days old, and each command's cost is bounded
+// (a settle or an advance by a few seconds of game time, a solve by a fraction of a second), so that
+// hundreds of inputs run each second; restart and kill, which start the whole game again, are refused
+// here and left to the kill soak (scripts/kill-soak), which relaunches hundreds of times.
 #include "app/startup/CliSession.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"
@@ -10,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,7 +27,7 @@ using Json = nlohmann::json;
 using Tindra::Fuzz::Check;
 
 // Lines per input: a long input still runs in bounded time.
-constexpr int MaxLines = 64;
+constexpr int MaxLines = 16;
 
 Tindra::Spider::CliSession& Session()
 {
@@ -32,7 +36,20 @@ Tindra::Spider::CliSession& Session()
         Tindra::Host::SaveFiles::SetSync(false);
         Tindra::Spider::CliOptions options;
         options.app.seed = 1;
+        // Half a second of game time lets a move's flight land; a deal's longer flight ends over the next
+        // commands. The cards start without their flights (an input may turn them on again).
+        options.limits.settleSeconds = 0.5f;
+        options.limits.advanceSeconds = 0.5f;
+        options.app.settings.emplace_back("AnimationDisabled", "true");
+        options.limits.solveSeconds = 0.02;
+        options.limits.relaunch = false;
+        // A calendar a few days old: the start makes a handful of daily deals, not three years of them.
+        options.app.today =
+            Tindra::Klondike::CalendarDate{std::chrono::year(2019), std::chrono::month(1), std::chrono::day(5)};
         auto made = std::make_unique<Tindra::Spider::CliSession>(options);
+        // The save files in memory, in the session's folder (its log stays on disk).
+        Tindra::Host::SaveFiles::SetFileSystem(&Tindra::Fuzz::Files());
+        Tindra::Fuzz::Files().MakeFolders(made->DataFolder());
         Check(made->Start().empty());
         return made;
     }();
@@ -61,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckAnswer(session.Handle(input.substr(start, end - start)));
         start = end + 1;
     }
-    // Whatever the input did, the table still answers.
-    const Json state = Json::parse(session.Handle("{\"cmd\":\"state\"}"), nullptr, false);
-    Check(state.is_object() && state.value("ok", false));
+    // Whatever the input did, the table still answers (its answer is checked whole where an input asks).
+    Check(session.Handle("{\"cmd\":\"state\"}").starts_with("{\"ok\":true,"));
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +124,11 @@ struct SaveFile::Impl
     const Json* Find(const std::string& key);
     // `entryText`: the entry as the file is to hold it, when its members keep an order of their own.
     bool Store(const std::string& key, Json entry, std::optional<std::string> entryText = std::nullopt);
+    // Whether the file's line for the key is this entry text: a line is always the text of its entry, so
+    // the entry then holds the value that text carries.
+    bool HoldsLine(const std::string& key, std::string_view entryText);
+    // What a store of the value already held answers (a write only when earlier changes wait for one).
+    bool Unchanged();
     bool WriteThrough();
     bool WriteNow();
 };
@@ -341,22 +347,27 @@ bool HoldsStructuredJson(const Json& entry)
 }
 
 // The lines of the entries whose JSON values are objects or arrays, with their members in the order the
-// file holds them: a later write of the file keeps the order that the game wrote them in.
-std::map<std::string, std::string> OrderedLines(const std::string& text, const Json& parsed)
+// file holds them: a later write of the file keeps the order that the game wrote them in. Each is the
+// entry's own text from the file, so that keeping the order costs no second parse.
+std::map<std::string, std::string> OrderedLines(const std::vector<MemberSpan>& members, const Json& parsed)
 {
     std::map<std::string, std::string> lines;
     if (std::none_of(parsed.begin(), parsed.end(), HoldsStructuredJson))
         return lines;
-    const OrderedJson ordered = OrderedJson::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!ordered.is_object())
-        return lines;
-    for (const auto& [key, entry] : ordered.items()) {
-        const auto plain = parsed.find(key);
+    for (const MemberSpan& member : members) {
+        const std::optional<std::string> key = DecodeKey(member.key);
+        if (!key)
+            continue;
+        const auto plain = parsed.find(*key);
         if (plain == parsed.end() || !HoldsStructuredJson(*plain))
             continue;
-        // Both parses keep the last of a key given twice, so the two agree on every value.
-        lines.emplace(key, Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) + ": " +
-                               entry.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+        // The parse keeps the last of a key given twice, and so does this.
+        std::string line = member.key.find('\\') == std::string_view::npos
+                               ? std::string(member.key)
+                               : Json(*key).dump(-1, ' ', false, Json::error_handler_t::replace);
+        line += ": ";
+        line += member.value;
+        lines.insert_or_assign(*key, std::move(line));
     }
     return lines;
 }
@@ -383,7 +394,8 @@ std::optional<Json> ReadObject(SaveFileSystem& files, const fs::path& path, std:
     case ReadResult::Read:
         break;
     }
-    if (NestsTooDeep(std::string_view{text})) {
+    TextOutline outline = OutlineJsonText(text);
+    if (outline.tooDeep) {
         fault = "nests deeper than " + std::to_string(MaxNestingDepth) + " levels";
         return std::nullopt;
     }
@@ -397,7 +409,7 @@ std::optional<Json> ReadObject(SaveFileSystem& files, const fs::path& path, std:
         return std::nullopt;
     }
     if (orderedLines != nullptr)
-        *orderedLines = OrderedLines(text, parsed);
+        *orderedLines = OrderedLines(outline.members, parsed);
     return parsed;
 }
 
@@ -589,9 +601,30 @@ bool SaveFile::Impl::Store(const std::string& key, Json entry, std::optional<std
     });
     if (outcome == Outcome::Refused)
         return false;
-    if (outcome == Outcome::Unchanged && !dirty)
-        return !memoryOnly;
+    if (outcome == Outcome::Unchanged)
+        return Unchanged();
     dirty = true;
+    return WriteThrough();
+}
+
+bool SaveFile::Impl::HoldsLine(const std::string& key, std::string_view entryText)
+{
+    EnsureLoaded();
+    return WithKey(key, [&](const std::string& k) {
+        const auto line = lines.find(k);
+        if (line == lines.end() || !entries.contains(k) || stacked.contains(k))
+            return false;
+        const std::string& text = line->second;
+        const std::string quoted = Json(k).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return text.size() == quoted.size() + 2 + entryText.size() && text.starts_with(quoted) &&
+               text.compare(quoted.size(), 2, ": ") == 0 && text.ends_with(entryText);
+    });
+}
+
+bool SaveFile::Impl::Unchanged()
+{
+    if (!dirty)
+        return !memoryOnly;
     return WriteThrough();
 }
 
@@ -952,6 +985,62 @@ bool SaveFile::SetJson(const std::string& key, const Json& value)
     return _impl->Store(key, MakeEntry(SaveValueType::Json, std::move(stored)));
 }
 
+namespace {
+
+// The value as parsing its text would make it, copied without the text: false (and `out` unusable) where
+// the text would differ from the value, a non-finite number or invalid UTF-8, which only the text's own
+// parse gets right. A parse makes every non-negative integer unsigned, and so does this.
+bool CopyAsParsed(const OrderedJson& value, Json& out)
+{
+    switch (value.type()) {
+    case OrderedJson::value_t::object:
+        out = Json::object();
+        for (const auto& [key, member] : value.items()) {
+            if (!IsValidUtf8(key) || !CopyAsParsed(member, out[key]))
+                return false;
+        }
+        return true;
+    case OrderedJson::value_t::array:
+        out = Json::array();
+        out.get_ref<Json::array_t&>().reserve(value.size());
+        for (const auto& item : value) {
+            out.push_back(nullptr);
+            if (!CopyAsParsed(item, out.back()))
+                return false;
+        }
+        return true;
+    case OrderedJson::value_t::string:
+        if (!IsValidUtf8(value.get_ref<const std::string&>()))
+            return false;
+        out = value.get_ref<const std::string&>();
+        return true;
+    case OrderedJson::value_t::number_integer:
+        if (const int64_t n = value.get<int64_t>(); n >= 0)
+            out = uint64_t(n);
+        else
+            out = n;
+        return true;
+    case OrderedJson::value_t::number_unsigned:
+        out = value.get<uint64_t>();
+        return true;
+    case OrderedJson::value_t::number_float:
+        if (!std::isfinite(value.get<double>()))
+            return false;
+        out = value.get<double>();
+        return true;
+    case OrderedJson::value_t::boolean:
+        out = value.get<bool>();
+        return true;
+    case OrderedJson::value_t::null:
+        out = nullptr;
+        return true;
+    default: // binary values and the parser's own states have no JSON text of this kind
+        return false;
+    }
+}
+
+} // namespace
+
 bool SaveFile::SetJson(const std::string& key, const nlohmann::ordered_json& value)
 {
     // The text the file will hold: invalid UTF-8 replaced, non-finite numbers as null; what reads back
@@ -962,11 +1051,16 @@ bool SaveFile::SetJson(const std::string& key, const nlohmann::ordered_json& val
                    std::to_string(MaxNestingDepth) + " levels and was not stored.");
         return false;
     }
-    Json stored = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    Json entry = MakeEntry(SaveValueType::Json, std::move(stored));
     // The entry as DumpEntry writes one, with the value's text in place.
-    std::string entryText = "{\"type\":" + entry["type"].dump() + ",\"value\":" + text + "}";
-    return _impl->Store(key, std::move(entry), std::move(entryText));
+    std::string entryText = "{\"type\":\"json\",\"value\":" + text + "}";
+    // The file holding this very text already holds this value: the game rewrites its records at every
+    // start, most often unchanged, and a large one (the daily deals) would cost a parse and a comparison.
+    if (_impl->HoldsLine(key, entryText))
+        return _impl->Unchanged();
+    Json stored;
+    if (!CopyAsParsed(value, stored))
+        stored = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    return _impl->Store(key, MakeEntry(SaveValueType::Json, std::move(stored)), std::move(entryText));
 }
 
 bool SaveFile::Flush()

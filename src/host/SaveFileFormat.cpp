@@ -2,6 +2,7 @@
 // encode/decode pair per value type.
 #include "host/SaveFileFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -87,6 +88,18 @@ std::string RepairUtf8(std::string_view text)
     std::string repaired;
     repaired.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
+        // Runs of ASCII are copied whole, as IsValidUtf8 skips them: a saved game is nothing else.
+        size_t ascii = i;
+        for (uint64_t word; text.size() - ascii >= sizeof word; ascii += sizeof word) {
+            std::memcpy(&word, text.data() + ascii, sizeof word);
+            if ((word & 0x8080808080808080ull) != 0)
+                break;
+        }
+        while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80)
+            ++ascii;
+        repaired.append(text.substr(i, ascii - i));
+        if ((i = ascii) == text.size())
+            break;
         const size_t length = Utf8SequenceLength(text, i);
         if (length == 0) {
             repaired += "\xEF\xBF\xBD";
@@ -99,29 +112,98 @@ std::string RepairUtf8(std::string_view text)
     return repaired;
 }
 
-// Bracket depth of JSON text, ignoring brackets inside strings. Malformed text gives some number; the
-// parser rejects it afterwards anyway.
-bool NestsTooDeep(std::string_view text)
+namespace {
+
+// Bracket depth of JSON text, ignoring brackets inside strings, and the members of the outermost object.
+// Malformed text gives some answer; the parser rejects it afterwards anyway. The text is searched for the
+// characters that matter rather than walked byte by byte: a saved game is one long string.
+TextOutline Outline(std::string_view text, bool withMembers)
 {
+    TextOutline outline;
+    constexpr std::string_view Structural = "\"{}[],:";
+    constexpr std::string_view StringEnd = "\"\\";
+    constexpr std::string_view Space = " \t\n\r";
     int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > MaxNestingDepth)
-                return true;
-        } else if (c == ']' || c == '}') {
+    bool wantKey = false;
+    std::string_view key;
+    size_t colon = std::string_view::npos;
+    const auto endMember = [&](size_t at) {
+        if (colon == std::string_view::npos)
+            return;
+        std::string_view value = text.substr(colon + 1, at - colon - 1);
+        const size_t first = value.find_first_not_of(Space);
+        value = first == std::string_view::npos ? std::string_view{} : value.substr(first);
+        value = value.substr(0, value.find_last_not_of(Space) + 1);
+        outline.members.push_back({key, value});
+        colon = std::string_view::npos;
+    };
+    for (size_t i = text.find_first_of(Structural); i < text.size(); i = text.find_first_of(Structural, i + 1)) {
+        switch (text[i]) {
+        case '"': {
+            size_t end = text.find_first_of(StringEnd, i + 1);
+            while (end < text.size() && text[end] == '\\')
+                end = text.find_first_of(StringEnd, end + 2);
+            end = std::min(end, text.size() - 1);
+            if (withMembers && depth == 1 && wantKey) {
+                key = text.substr(i, end - i + 1);
+                wantKey = false;
+            }
+            i = end;
+            break;
+        }
+        case '{':
+        case '[':
+            if (++depth > MaxNestingDepth) {
+                outline.tooDeep = true;
+                outline.members.clear();
+                return outline;
+            }
+            wantKey = depth == 1 && text[i] == '{';
+            break;
+        case '}':
+        case ']':
+            if (withMembers && depth == 1)
+                endMember(i);
             --depth;
+            break;
+        case ',':
+            if (withMembers && depth == 1) {
+                endMember(i);
+                wantKey = true;
+            }
+            break;
+        case ':':
+            if (withMembers && depth == 1)
+                colon = i;
+            break;
         }
     }
-    return false;
+    return outline;
+}
+
+} // namespace
+
+bool NestsTooDeep(std::string_view text)
+{
+    return Outline(text, false).tooDeep;
+}
+
+TextOutline OutlineJsonText(std::string_view text)
+{
+    return Outline(text, true);
+}
+
+std::optional<std::string> DecodeKey(std::string_view quotedKey)
+{
+    if (quotedKey.size() < 2 || quotedKey.front() != '"' || quotedKey.back() != '"')
+        return std::nullopt;
+    // Without an escape, what lies between the quotes is the key (valid JSON holds no raw control bytes).
+    if (quotedKey.find('\\') == std::string_view::npos)
+        return std::string(quotedKey.substr(1, quotedKey.size() - 2));
+    const Json decoded = Json::parse(quotedKey, nullptr, /*allow_exceptions=*/false);
+    if (!decoded.is_string())
+        return std::nullopt;
+    return decoded.get<std::string>();
 }
 
 namespace {
@@ -486,12 +568,23 @@ bool IsReadable(const Json& entry)
         return Decode<float>(entry).has_value();
     case SaveValueType::DateTime:
         return Decode<DateTime>(entry).has_value();
-    case SaveValueType::String:
-        return Decode<std::string>(entry).has_value();
-    case SaveValueType::StringList:
-        return Decode<std::vector<std::string>>(entry).has_value();
-    case SaveValueType::IntList:
-        return Decode<std::vector<int32_t>>(entry).has_value();
+    // Checked in place: decoding would copy the value, and a saved game is a long string read at every
+    // start, by every key lookup.
+    case SaveValueType::String: {
+        const Json* value = ValueOf(entry);
+        return value != nullptr && value->is_string();
+    }
+    case SaveValueType::StringList: {
+        const Json* value = ValueOf(entry);
+        return value != nullptr && value->is_array() &&
+               std::all_of(value->begin(), value->end(), [](const Json& item) { return item.is_string(); });
+    }
+    case SaveValueType::IntList: {
+        const Json* value = ValueOf(entry);
+        return value != nullptr && value->is_array() && std::all_of(value->begin(), value->end(), [](const Json& item) {
+                   return DecodeInt32(item).has_value();
+               });
+    }
     case SaveValueType::Json:
         return ValueOf(entry) != nullptr;
     }

@@ -29,6 +29,22 @@ constexpr int MaxNestingDepth = 200;
 bool NestsTooDeep(std::string_view jsonText);
 bool NestsTooDeep(const Json& value);
 
+// One pass over a file's text: whether it nests too deep, and where each member of its outermost object
+// lies, as written (the key with its quotes, the value without the space around it). A member given twice
+// is listed twice. The spans are only meaningful when the text parses as an object.
+struct MemberSpan
+{
+    std::string_view key, value;
+};
+struct TextOutline
+{
+    bool tooDeep = false;
+    std::vector<MemberSpan> members;
+};
+TextOutline OutlineJsonText(std::string_view jsonText);
+// A key as OutlineJsonText found it, decoded; nothing when it is no JSON string.
+std::optional<std::string> DecodeKey(std::string_view quotedKey);
+
 std::string FormatIsoUtc(DateTime time);    // "2024-03-05T17:30:00.123Z"
 std::string FormatFileStamp(DateTime time); // "20240305T173000.123Z", for file names
 std::optional<DateTime> ParseIsoUtc(std::string_view text);

@@ -109,6 +109,48 @@ TEST_F(CliTest, TappingTheStockDealsARowAndStartsTheClock)
     EXPECT_LT(time, 4.0) << "the deal's settling frames come on top of the two seconds";
 }
 
+// A session given lower bounds keeps every command within them and says which bound a refusal met; the
+// driver's own bounds still take what lies within theirs.
+TEST_F(CliTest, EachCommandStaysWithinTheSessionsLimits)
+{
+    CliLimits limits;
+    limits.settleSeconds = 0.25f;
+    limits.advanceSeconds = 0.5f;
+    limits.solveSeconds = 0.02;
+    limits.relaunch = false;
+    Start({}, limits);
+    const struct
+    {
+        Json command;
+        const char* refusal; // empty: answered ok
+    } cases[] = {
+        {{{"cmd", "advance"}, {"seconds", 0.5}}, ""},
+        {{{"cmd", "advance"}, {"seconds", 0.75}}, "advance needs \"seconds\" from 0 to 0.5"},
+        {{{"cmd", "solve"}, {"seconds", 0.5}}, "solve needs \"seconds\" above 0 and at most 0.02"},
+        {{{"cmd", "restart"}}, "relaunching is off in this session"},
+        {{{"cmd", "kill"}}, "relaunching is off in this session"},
+    };
+    for (const auto& c : cases) {
+        const Json answer = Send(c.command);
+        EXPECT_EQ(answer["ok"], *c.refusal == '\0') << c.command.dump() << " -> " << answer.dump();
+        if (*c.refusal != '\0')
+            EXPECT_EQ(answer.value("error", ""), c.refusal) << c.command.dump();
+    }
+    // A deal flies for longer than a quarter of a second: the settle stops at its bound, unsettled.
+    Ok({{"cmd", "hub"}, {"op", "Play"}, {"args", {"Random"}}});
+    const Json settle = Ok({{"cmd", "settle"}});
+    EXPECT_FALSE(settle["settled"].get<bool>());
+    EXPECT_EQ(settle["frames"], 15);
+
+    session.reset();
+    Start();
+    EXPECT_EQ(Send({{"cmd", "advance"}, {"seconds", 601}}).value("error", ""),
+              "advance needs \"seconds\" from 0 to 600");
+    EXPECT_EQ(Send({{"cmd", "solve"}, {"seconds", 601}}).value("error", ""),
+              "solve needs \"seconds\" above 0 and at most 600");
+    EXPECT_EQ(Ok({{"cmd", "restart"}})["ok"], true);
+}
+
 TEST_F(CliTest, DragPutsACardOnTheTargetColumnAndUndoRedoFollow)
 {
     Start();

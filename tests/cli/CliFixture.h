@@ -28,7 +28,7 @@ class CliTest : public ::testing::Test
 
     // A fresh install would ask its first-launch question over the table a second in; the sessions start
     // as a player who has answered it, unless the test passes its own FirstLoad.
-    void Start(std::vector<std::string> args = {})
+    void Start(std::vector<std::string> args = {}, const CliLimits& limits = {})
     {
         bool firstLoadGiven = false;
         for (const std::string& arg : args)
@@ -38,6 +38,7 @@ class CliTest : public ::testing::Test
         args.insert(args.begin(), {"--seed", "11"});
         CliOptionsParse parse = ParseCliOptions(args);
         ASSERT_EQ(parse.error, "");
+        parse.options.limits = limits;
         session = std::make_unique<CliSession>(std::move(parse.options));
         ASSERT_EQ(session->Start(), "");
     }

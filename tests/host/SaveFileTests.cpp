@@ -333,6 +333,23 @@ TEST_F(SaveFileTest, InvalidUtf8IsRepairedTheSameWayInMemoryAndOnDisk)
     Relaunch();
     EXPECT_EQ(file.GetString("bad\xFFkey", ""), repairedValue);
     EXPECT_EQ(file.GetJson("json"), repairedJson);
+
+    // Each bad byte becomes one U+FFFD wherever it lies: in long runs of ASCII, at either end, next to
+    // valid sequences, and a sequence cut short at the end.
+    const std::string ascii(21, 'a'), bad = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xFF" + ascii, bad + ascii},
+        {ascii + "\xFF", ascii + bad},
+        {ascii + "\xC3\xA9" + ascii + "\x80\x80" + ascii, ascii + "\xC3\xA9" + ascii + bad + bad + ascii},
+        {ascii.substr(0, 7) + "\xE6\x97", ascii.substr(0, 7) + bad + bad},
+        {"\xF0\x9F\x98\x80" + ascii + "\xC0\xAF", "\xF0\x9F\x98\x80" + ascii + bad + bad},
+    };
+    for (const auto& [stored, repaired] : cases) {
+        ASSERT_TRUE(file.SetString("s", stored));
+        EXPECT_EQ(file.GetString("s", ""), repaired);
+        Relaunch();
+        EXPECT_EQ(file.GetString("s", ""), repaired);
+    }
 }
 
 TEST_F(SaveFileTest, ReadsComeFromMemoryAfterTheFirstRead)
@@ -443,6 +460,75 @@ TEST_F(SaveFileTest, AnOrderedValueKeepsItsMemberOrderInTheFile)
     Relaunch();
     ASSERT_TRUE(file.SetJson("Record", record));
     EXPECT_EQ(MemberOrder(ReadBytes(path), {"Record", "value"}), order);
+}
+
+// What an ordered value reads as is what its text reads as, before a relaunch and after it: the same
+// values, and the same kinds of number (a parse makes every non-negative integer unsigned).
+TEST_F(SaveFileTest, AnOrderedValueReadsAsItsTextBeforeAndAfterARelaunch)
+{
+    using Ordered = nlohmann::ordered_json;
+    const struct
+    {
+        const char* name;
+        Ordered value;
+    } cases[] = {
+        {"signed and unsigned integers", Ordered{{"b", int64_t(5)}, {"a", int64_t(-5)}, {"c", uint64_t(7)}}},
+        {"floats, whole and not", Ordered{{"x", 3.0}, {"y", -0.0}, {"z", 0.1}, {"w", 1e308}}},
+        {"non-finite numbers become null", Ordered{{"nan", std::nan("")}, {"inf", HUGE_VAL}}},
+        {"invalid UTF-8 in a string", Ordered{{"s", std::string("a\xC3(b")}}},
+        {"invalid UTF-8 in a key", Ordered{{std::string("k\xFF"), 1}}},
+        {"nested arrays and objects",
+         Ordered{{"list", {1, {{"q", nullptr}, {"p", true}}, "t"}}, {"empty", Ordered::object()}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFile& file = SaveFiles::Default();
+        ASSERT_TRUE(file.SetJson("Value", c.value));
+        const Json expected = Json::parse(c.value.dump(-1, ' ', false, Ordered::error_handler_t::replace));
+        const std::optional<Json> before = file.GetJson("Value");
+        ASSERT_TRUE(before.has_value());
+        Relaunch();
+        const std::optional<Json> after = file.GetJson("Value");
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(*before, expected);
+        EXPECT_EQ(*after, expected);
+        // The kinds of number too, which equality does not tell apart.
+        EXPECT_EQ(before->dump(), expected.dump());
+        EXPECT_EQ(after->dump(), expected.dump());
+        const std::function<void(const Json&, const Json&)> sameKinds = [&](const Json& a, const Json& b) {
+            ASSERT_EQ(a.type(), b.type()) << a.dump() << " vs " << b.dump();
+            if (a.is_structured())
+                for (auto i = a.begin(), j = b.begin(); i != a.end() && j != b.end(); ++i, ++j)
+                    sameKinds(*i, *j);
+        };
+        sameKinds(*before, expected);
+        sameKinds(*after, expected);
+    }
+}
+
+// A file written by hand keeps the member order of its values when another write rewrites it, whatever its
+// spacing, escapes and repeated keys; the value read is the last of a repeated key, before and after.
+TEST_F(SaveFileTest, AHandWrittenFileKeepsItsMemberOrderThroughARewrite)
+{
+    const fs::path path = _folder / SaveFiles::DefaultFileName;
+    WriteBytes(path,
+               "{\n  \"Rec\\u006Frd\" :\t{ \"type\" : \"json\",\n  \"value\" : { \"z\" : [ 1, 2 ], \"a\" : { \"y\": 1, "
+               "\"b\": 2 } } } ,\n \"Twice\": {\"type\":\"json\",\"value\":{\"first\":1}},\n \"Twice\": "
+               "{\"type\":\"json\",\"value\":{\"n\":2,\"m\":3}}\n}\n");
+    SaveFile& file = SaveFiles::Default();
+    const Json record = Json::parse(R"({"z":[1,2],"a":{"y":1,"b":2}})");
+    EXPECT_EQ(file.GetJson("Record"), record);
+    EXPECT_EQ(file.GetJson("Twice"), Json::parse(R"({"n":2,"m":3})"));
+
+    ASSERT_TRUE(file.SetInt("Other", 1));
+    const std::string rewritten = ReadBytes(path);
+    EXPECT_EQ(MemberOrder(rewritten, {"Record", "value"}), (std::vector<std::string>{"z", "a"}));
+    EXPECT_EQ(MemberOrder(rewritten, {"Record", "value", "a"}), (std::vector<std::string>{"y", "b"}));
+    EXPECT_EQ(MemberOrder(rewritten, {"Twice", "value"}), (std::vector<std::string>{"n", "m"}));
+    Relaunch();
+    EXPECT_EQ(file.GetJson("Record"), record);
+    EXPECT_EQ(file.GetJson("Twice"), Json::parse(R"({"n":2,"m":3})"));
+    EXPECT_EQ(file.GetInt("Other", 0), 1);
 }
 
 TEST_F(SaveFileTest, AWriteReplacesTheWholeFileAndLeavesNoTempFile)

@@ -22,6 +22,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -157,6 +158,15 @@ bool NestsDeeperThan(std::string_view text, int limit)
         }
     }
     return false;
+}
+
+// "600", "0.25": a limit as an answer states it.
+std::string FormatSeconds(double seconds)
+{
+    std::string text = Json(seconds).dump();
+    if (text.size() > 2 && text.ends_with(".0"))
+        text.resize(text.size() - 2);
+    return text;
 }
 
 std::optional<double> Number(const Json& command, const char* key)
@@ -528,15 +538,17 @@ Json CliSession::Pointer(const std::string& kind, const Json& command)
 Json CliSession::Advance(const Json& command)
 {
     const std::optional<double> seconds = Number(command, "seconds");
-    if (!seconds || *seconds < 0 || *seconds > MaxAdvanceSeconds)
-        return Error("advance needs \"seconds\" from 0 to " + std::to_string(int(MaxAdvanceSeconds)));
+    const float limit = _options.limits.advanceSeconds;
+    if (!seconds || *seconds < 0 || *seconds > limit)
+        return Error("advance needs \"seconds\" from 0 to " + FormatSeconds(limit));
     Host::HeadlessBackend::StepSeconds(float(*seconds));
     return Ok();
 }
 
 Json CliSession::Settle()
 {
-    const int maxFrames = int(MaxSettleSeconds / Host::HeadlessBackend::FrameSeconds);
+    // Rounded: a bound of a whole number of frames must not lose the last one to the float division.
+    const int maxFrames = int(std::lround(_options.limits.settleSeconds / Host::HeadlessBackend::FrameSeconds));
     int frames = 0;
     while (frames < maxFrames && !AtRest()) {
         Host::HeadlessBackend::StepFrames(1);
@@ -570,6 +582,8 @@ Json CliSession::Events()
 
 Json CliSession::Restart(bool crash)
 {
+    if (!_options.limits.relaunch)
+        return Error("relaunching is off in this session");
     if (crash)
         _app->Kill();
     else
@@ -586,11 +600,12 @@ Json CliSession::Restart(bool crash)
 
 Json CliSession::Solve(const Json& command)
 {
-    double seconds = 10;
+    double seconds = std::min(10.0, _options.limits.solveSeconds);
     if (command.contains("seconds")) {
         const std::optional<double> asked = Number(command, "seconds");
-        if (!asked || *asked <= 0 || *asked > MaxSolveSeconds)
-            return Error("solve needs \"seconds\" above 0 and at most " + std::to_string(int(MaxSolveSeconds)));
+        const double limit = _options.limits.solveSeconds;
+        if (!asked || *asked <= 0 || *asked > limit)
+            return Error("solve needs \"seconds\" above 0 and at most " + FormatSeconds(limit));
         seconds = *asked;
     }
     Settle();

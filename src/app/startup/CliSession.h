@@ -46,9 +46,22 @@ namespace Tindra::Spider {
 class SpiderApp;
 struct TableAction;
 
+// What one command may cost at most: the game time a settle or an advance may run, the seconds a solve may
+// search, and whether restart and kill relaunch (without, they answer that relaunching is off). The
+// defaults are the driver's own; a caller that sends thousands of commands a second (the fuzz target)
+// lowers them, so that an input costs milliseconds rather than minutes. A relaunch costs a whole start.
+struct CliLimits
+{
+    float settleSeconds = 120.f;
+    float advanceSeconds = 600.f;
+    double solveSeconds = 600.0;
+    bool relaunch = true;
+};
+
 struct CliOptions
 {
     AppOptions app;
+    CliLimits limits;
     int screenWidthPixels = 1080;
     int screenHeightPixels = 1920;
     std::optional<float> dpi;
@@ -70,10 +83,7 @@ class CliSession
   public:
     // Game seconds a launch may take before the driver gives up (the splash and the services' frames).
     static constexpr float MaxLaunchSeconds = 30.f;
-    static constexpr float MaxSettleSeconds = 120.f;
-    static constexpr float MaxAdvanceSeconds = 600.f;
     static constexpr size_t MaxTracedEvents = 100000;
-    static constexpr double MaxSolveSeconds = 600.0;
 
     // Without a data folder the session makes a fresh temporary one and removes it at the end.
     explicit CliSession(CliOptions options);

@@ -154,8 +154,12 @@ void SettingsWindow::ShowIcons()
         {CardFaceIcon, {&_pickers.cardFaces, int(GameSettings::CardFace())}},
         {CardBackIcon, {&_pickers.cardBacks, int(GameSettings::CardBack())}},
         {BackgroundIcon, {&_pickers.backgrounds, int(GameSettings::Background())}}};
-    for (const auto& [path, choice] : icons)
-        ForEachTree(path, [&](Widget& slot) { ShowPickerPicture(slot, *choice.first, choice.second, _cards, true); });
+    // A named element, not a structured binding: clang before 16 cannot capture a binding in a lambda.
+    for (const auto& icon : icons) {
+        const auto& choice = icon.second;
+        ForEachTree(icon.first,
+                    [&](Widget& slot) { ShowPickerPicture(slot, *choice.first, choice.second, _cards, true); });
+    }
 }
 
 void SettingsWindow::BindToggles()
