@@ -416,5 +416,48 @@ TEST_F(LayerCache, AWindowsPictureLooksAsItsControls)
     EXPECT_LE(d.largest, 3) << d.pixels << " pixels differ, first at " << d.x << "," << d.y;
 }
 
+// SDL's software renderer blends a tinted picture through a far slower blitter than an untinted one, so
+// tinted pictures are drawn from copies with the tint applied. A copy holds SDL's own tinted texels
+// (drawn onto nothing it is the same pixel for pixel); blended, the two blitters round differently by a
+// unit or two of a channel, and nothing more: a wrong colour order, a tint applied twice or a lost
+// opacity would be off by far more.
+TEST_F(LayerCache, TintedCopiesLookAsSdlsTint)
+{
+    Offscreen copies(art, fonts, true), tinted(art, fonts, true);
+    ASSERT_TRUE(copies.scene && tinted.scene) << SDL_GetError();
+    tinted.scene->SetTintedCopies(false);
+    struct Case
+    {
+        const char* what;
+        Color tint;
+    };
+    const std::vector<Case> cases = {
+        {"a coloured opaque button", {0.9f, 0.4f, 0.2f, 1}},
+        {"a see-through white panel", {1, 1, 1, 0.55f}},
+        {"a coloured see-through panel", {0.1f, 0.8f, 0.5f, 0.7f}},
+        {"a dark tint on a text", {0.15f, 0.15f, 0.3f, 1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<UiDrawCommand> all = commands;
+        all.push_back(Image({30, 180, 300, 330}, "ui/panel", true));
+        all.push_back(Image({80, 420, 200, 60}, "ui/button", true));
+        all.push_back(Text({40, 200, 280, 40}, "Statistics"));
+        for (size_t i = commands.size(); i < all.size(); ++i)
+            all[i].tint = c.tint;
+        for (const std::vector<UiGroup>& groups : {std::vector<UiGroup>{}, {{commands.size(), 3, 0, 40}}}) {
+            UiLayer::SetCommands(all, groups);
+            const size_t before = copies.scene->CachedTextures();
+            copies.Draw();
+            tinted.Draw();
+            if (groups.empty())
+                EXPECT_GT(copies.scene->CachedTextures(), before) << c.what << ": no tinted copies were made";
+            EXPECT_GT(copies.scene->CachedTextures(), tinted.scene->CachedTextures()) << c.what;
+            const Difference d = Compare(copies, tinted);
+            EXPECT_LE(d.largest, 2) << c.what << (groups.empty() ? "" : ", sliding") << ": " << d.pixels
+                                    << " pixels differ, first at " << d.x << "," << d.y;
+        }
+    }
+}
+
 } // namespace
 } // namespace Tindra::Host::Sdl

@@ -22,6 +22,8 @@ namespace Tindra::Host::Sdl {
 namespace {
 
 constexpr size_t CacheBudgetBytes = size_t(192) << 20;
+// Tinted copies repeat pictures the cache already holds: a smaller share of their own, oldest dropped.
+constexpr size_t TintBudgetBytes = size_t(16) << 20;
 
 // Sprites first, then meshes, then texts at equal layer and order: a label sits on its own panel.
 enum class Kind
@@ -124,6 +126,9 @@ bool SceneRenderer::DrawOp::SameDrawing(const DrawOp& o) const
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, CardArt& art, FontCache& fonts)
     : _renderer(renderer), _art(art), _fonts(fonts)
 {
+    SDL_RendererInfo info{};
+    _software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+                SDL_RenderTargetSupported(renderer);
 }
 
 SceneRenderer::~SceneRenderer()
@@ -141,6 +146,7 @@ void SceneRenderer::ClearCache()
     _textures.clear();
     _keysById.clear();
     _bytes = 0;
+    _tintBytes = 0;
     // The targets may have lost their pixels with the textures (a device reset).
     DropTargets();
     DropGroups(0);
@@ -331,6 +337,22 @@ const SceneRenderer::Entry* SceneRenderer::TextLine(const std::string& font, con
 
 void SceneRenderer::Trim()
 {
+    if (_tintBytes > TintBudgetBytes) {
+        std::vector<std::pair<uint64_t, std::string>> byAge;
+        for (auto& [key, e] : _textures)
+            if (e.tinted && e.lastUsedFrame < _frame)
+                byAge.emplace_back(e.lastUsedFrame, key);
+        std::sort(byAge.begin(), byAge.end());
+        for (auto& [age, key] : byAge) {
+            if (_tintBytes <= TintBudgetBytes * 3 / 4)
+                break;
+            auto it = _textures.find(key);
+            const size_t bytes = size_t(it->second.width) * size_t(it->second.height) * 4;
+            _bytes -= bytes, _tintBytes -= bytes;
+            SDL_DestroyTexture(it->second.texture);
+            _textures.erase(it);
+        }
+    }
     if (_bytes <= CacheBudgetBytes)
         return;
     // Oldest first, never what this frame used.
@@ -344,6 +366,8 @@ void SceneRenderer::Trim()
             break;
         auto it = _textures.find(key);
         _bytes -= size_t(it->second.width) * size_t(it->second.height) * 4;
+        if (it->second.tinted)
+            _tintBytes -= size_t(it->second.width) * size_t(it->second.height) * 4;
         SDL_DestroyTexture(it->second.texture);
         _textures.erase(it);
         for (auto& [id, keys] : _keysById)
@@ -368,15 +392,19 @@ void SceneRenderer::AddQuad(const void* source, int part, bool ui, const Entry& 
         q[3] = {x0, y0 + float(texH)};
         snapped = true;
     }
+    const Entry* tinted = snapped && !SameColour(colour, SDL_Color{255, 255, 255, 255}) ? Tinted(texture, colour) : nullptr;
+    if (tinted)
+        colour = {255, 255, 255, 255};
+    const Entry& drawn = tinted ? *tinted : texture;
     DrawOp& op = _ops.emplace_back();
     op.exact = snapped;
     op.type = DrawOp::Type::Quad;
     op.ui = ui;
     op.source = source;
     op.part = part;
-    op.texture = texture.texture;
-    op.textureSerial = texture.serial;
-    op.opaque = texture.opaque && colour.a == 255;
+    op.texture = drawn.texture;
+    op.textureSerial = drawn.serial;
+    op.opaque = drawn.opaque && colour.a == 255;
     op.colour = colour;
     const float u0 = flipX ? 1.f : 0.f, u1 = flipX ? 0.f : 1.f;
     const SDL_FPoint uv[4] = {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}};
@@ -390,6 +418,49 @@ void SceneRenderer::AddQuad(const void* source, int part, bool ui, const Entry& 
         op.clipped = true;
         op.clip = *clip;
     }
+}
+
+const SceneRenderer::Entry* SceneRenderer::Tinted(const Entry& source, SDL_Color colour)
+{
+    if (!_software || !_tintedCopies || !source.texture || source.serial == 0)
+        return nullptr;
+    char name[64];
+    std::snprintf(name, sizeof name, "tint:%llu:%02x%02x%02x%02x", static_cast<unsigned long long>(source.serial),
+                  colour.r, colour.g, colour.b, colour.a);
+    if (auto it = _textures.find(name); it != _textures.end()) {
+        it->second.lastUsedFrame = _frame;
+        return &it->second;
+    }
+    // SDL's own modulation, copied onto a transparent picture, gives the tinted texels exactly; drawing
+    // them later takes the untinted blitter, several times faster than the modulating one.
+    SDL_Texture* t =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, source.width, source.height);
+    if (!t)
+        return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRenderDrawColor(_renderer, &r, &g, &b, &a);
+    SDL_BlendMode drawBlend = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(_renderer, &drawBlend);
+    SDL_SetRenderTarget(_renderer, t);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+    SDL_RenderClear(_renderer);
+    SDL_SetTextureBlendMode(source.texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(source.texture, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(source.texture, colour.a);
+    SDL_RenderCopy(_renderer, source.texture, nullptr, nullptr);
+    SDL_SetTextureColorMod(source.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(source.texture, 255);
+    SDL_SetRenderTarget(_renderer, previous);
+    SDL_SetRenderDrawBlendMode(_renderer, drawBlend);
+    SDL_SetRenderDrawColor(_renderer, r, g, b, a);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    const size_t bytes = size_t(source.width) * size_t(source.height) * 4;
+    _bytes += bytes, _tintBytes += bytes;
+    Entry& e = _textures[name] = Entry{t, source.width, source.height, _frame, _nextSerial++, source.opaque && colour.a == 255};
+    e.tinted = true;
+    return &e;
 }
 
 bool SceneRenderer::BuildTableOps(const WindowMetrics& metrics)

@@ -79,6 +79,9 @@ class SceneRenderer
     // Off: every frame draws the whole list straight to the screen (the reference the cached frames are
     // compared with). On by default where the renderer has render targets.
     void SetLayerCaching(bool on);
+    // Off: tinted pictures are drawn with SDL's own tint (the reference the tinted copies are compared
+    // with). On by default on SDL's software renderer.
+    void SetTintedCopies(bool on) { _tintedCopies = on; }
 
     // What the last Draw did, for tests and measurements.
     struct FrameStats
@@ -99,6 +102,7 @@ class SceneRenderer
         uint64_t lastUsedFrame = 0;
         uint64_t serial = 0; // never reused, unlike a texture's address
         bool opaque = false;
+        bool tinted = false; // a tinted copy of another entry
     };
 
     // One draw call. Two operations with the same source, texture, vertices, colour and clip put the same
@@ -153,6 +157,9 @@ class SceneRenderer
     SDL_Texture* Upload(const Pixels& pixels, int w, int h, uint64_t& serial);
     const Entry* Keep(const std::string& id, const std::string& key, const Pixels& pixels, int w, int h);
     void Trim();
+    // A copy of a picture with its tint applied, for SDL's software renderer, whose blitter with a tint
+    // is several times slower than without; null where there is no such gain or no copy can be made.
+    const Entry* Tinted(const Entry& source, SDL_Color colour);
     bool BuildTableOps(const WindowMetrics& metrics);
     bool BuildUiOps();
     bool AddUiCommand(size_t index, const UiDrawCommand& command);
@@ -187,6 +194,9 @@ class SceneRenderer
     double _budgetSeconds = 0.012;
     double _paintedThisFrame = 0;
     size_t _bytes = 0;
+    size_t _tintBytes = 0;
+    bool _software = false;
+    bool _tintedCopies = true;
     uint64_t _nextSerial = 1;
 
     struct Queued
