@@ -716,6 +716,11 @@ void SceneRenderer::AddGroup(size_t ordinal, size_t first, int offsetX, int offs
                 same = true;
                 break;
             }
+    if (!same && _caching && PatchGroup(g, ops, screenW, screenH)) {
+        same = true;
+        g.serial = _nextSerial++;
+        ++_stats.groupsPatched;
+    }
     if (!same) {
         // The picture covers what the run draws where it rests, within the screen.
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -792,6 +797,90 @@ void SceneRenderer::AddGroup(size_t ordinal, size_t first, int offsetX, int offs
     const float x = float(g.x + offsetX), y = float(g.y + offsetY);
     const SDL_FPoint quad[4] = {{x, y}, {x + float(g.w), y}, {x + float(g.w), y + float(g.h)}, {x, y + float(g.h)}};
     AddQuad(&UiGroupSource, int(ordinal), true, picture, quad, SDL_Color{255, 255, 255, 255}, false, true, nullptr);
+}
+
+bool SceneRenderer::PatchGroup(GroupPicture& g, std::vector<DrawOp>& ops, int screenW, int screenH)
+{
+    if (!g.target || ops.size() != g.ops.size() || ops.empty())
+        return false;
+    // The same picture bounds: else the picture is made anew.
+    float x0 = ops[0].x0, y0 = ops[0].y0, x1 = ops[0].x1, y1 = ops[0].y1;
+    for (const DrawOp& op : ops)
+        x0 = std::min(x0, op.x0), y0 = std::min(y0, op.y0), x1 = std::max(x1, op.x1), y1 = std::max(y1, op.y1);
+    const int left = std::max(0, int(std::floor(x0))), top = std::max(0, int(std::floor(y0)));
+    const int right = std::min(screenW, int(std::ceil(x1))), bottom = std::min(screenH, int(std::ceil(y1)));
+    if (left != g.x || top != g.y || right - left != g.w || bottom - top != g.h)
+        return false;
+    // What changed, where it was and where it is now; an animated part of a window changes, the rest not.
+    bool any = false;
+    float rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;
+    auto add = [&](const DrawOp& op) {
+        if (!any)
+            rx0 = op.x0, ry0 = op.y0, rx1 = op.x1, ry1 = op.y1, any = true;
+        rx0 = std::min(rx0, op.x0), ry0 = std::min(ry0, op.y0), rx1 = std::max(rx1, op.x1), ry1 = std::max(ry1, op.y1);
+    };
+    for (size_t i = 0; i < ops.size(); ++i)
+        if (!ops[i].SameDrawing(g.ops[i]))
+            add(ops[i]), add(g.ops[i]);
+    if (!any)
+        return false;
+    // A scaled or turned picture is not drawn the same when a clip rectangle cuts it: the region grows
+    // to hold every such one it reaches into.
+    SDL_Rect region{};
+    bool settled = false;
+    for (int pass = 0; pass < 8 && !settled; ++pass) {
+        region.x = std::max(g.x, int(std::floor(rx0)) - 1);
+        region.y = std::max(g.y, int(std::floor(ry0)) - 1);
+        region.w = std::min(g.x + g.w, int(std::ceil(rx1)) + 1) - region.x;
+        region.h = std::min(g.y + g.h, int(std::ceil(ry1)) + 1) - region.y;
+        if (region.w <= 0 || region.h <= 0 || float(region.w) * float(region.h) > 0.6f * float(g.w) * float(g.h))
+            return false;
+        const float ax0 = float(region.x), ay0 = float(region.y);
+        const float ax1 = ax0 + float(region.w), ay1 = ay0 + float(region.h);
+        settled = true;
+        for (const DrawOp& op : ops) {
+            if (op.exact || !(op.x0 < ax1 && ax0 < op.x1 && op.y0 < ay1 && ay0 < op.y1))
+                continue;
+            const bool inside = std::max(op.x0, float(g.x)) >= ax0 && std::min(op.x1, float(g.x + g.w)) <= ax1 &&
+                                std::max(op.y0, float(g.y)) >= ay0 && std::min(op.y1, float(g.y + g.h)) <= ay1;
+            if (!inside)
+                add(op), settled = false;
+        }
+    }
+    if (!settled)
+        return false;
+    g.ops = std::move(ops);
+    // The region is cleared to nothing and drawn again as the whole picture would be, operation by
+    // operation with the same blending, cut at its edges.
+    const SDL_Rect local{region.x - g.x, region.y - g.y, region.w, region.h};
+    SDL_SetRenderTarget(_renderer, g.target);
+    _drawingGroup = true;
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+    SDL_RenderFillRect(_renderer, &local);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    const SDL_BlendMode copy = SDL_BLENDMODE_NONE;
+    const float ax0 = float(region.x), ay0 = float(region.y);
+    const float ax1 = ax0 + float(region.w), ay1 = ay0 + float(region.h);
+    for (size_t i = 0; i < g.ops.size(); ++i) {
+        if (!(g.ops[i].x0 < ax1 && ax0 < g.ops[i].x1 && g.ops[i].y0 < ay1 && ay0 < g.ops[i].y1))
+            continue;
+        DrawOp op = g.ops[i];
+        const float dx = -float(g.x), dy = -float(g.y);
+        for (SDL_Vertex& v : op.quad)
+            Shift(v.position, dx, dy);
+        for (SDL_Vertex& v : op.vertices)
+            Shift(v.position, dx, dy);
+        op.fill.x += dx, op.fill.y += dy;
+        op.clip.x -= g.x, op.clip.y -= g.y;
+        bool onNothing = true;
+        for (size_t j = 0; j < i && onNothing; ++j)
+            onNothing = !g.ops[j].Overlaps(g.ops[i]);
+        Execute(op, &local, onNothing ? &copy : nullptr);
+    }
+    _drawingGroup = false;
+    SDL_SetRenderTarget(_renderer, nullptr);
+    return true;
 }
 
 void SceneRenderer::DropGroups(size_t keep)

@@ -91,6 +91,7 @@ class SceneRenderer
         bool tableRebuilt = false;
         bool uiRebuilt = false;
         size_t groupsRedrawn = 0; // moving runs drawn into their pictures this frame
+        size_t groupsPatched = 0; // moving runs whose pictures were drawn again only where they changed
     };
     const FrameStats& LastFrame() const { return _stats; }
 
@@ -171,6 +172,10 @@ class SceneRenderer
     // picture, moved by the offset; draws the picture when it does not hold these operations.
     void AddGroup(size_t ordinal, size_t first, int offsetX, int offsetY, int screenW, int screenH);
     void DropGroups(size_t keep);
+    struct GroupPicture;
+    // Draws again only the part of a run's picture that its changed operations cover, when the rest of
+    // the run is the same and in the same place; false when it is better drawn whole.
+    bool PatchGroup(GroupPicture& g, std::vector<DrawOp>& ops, int screenW, int screenH);
     // A large see-through fill is drawn as a copy of a picture of its colour at constant opacity: SDL's
     // software renderer blends that several times faster than it blends a filled rectangle.
     SDL_Texture* FillPicture(SDL_Color colour, int w, int h);
