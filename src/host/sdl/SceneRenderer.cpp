@@ -22,8 +22,9 @@ namespace Tindra::Host::Sdl {
 namespace {
 
 constexpr size_t CacheBudgetBytes = size_t(192) << 20;
-// Tinted copies repeat pictures the cache already holds: a smaller share of their own, oldest dropped.
-constexpr size_t TintBudgetBytes = size_t(16) << 20;
+// Tinted copies repeat pictures the cache already holds: a share of their own of two screens' worth
+// (a window and what lies under it), oldest dropped.
+constexpr size_t TintScreens = 2;
 
 // Sprites first, then meshes, then texts at equal layer and order: a label sits on its own panel.
 enum class Kind
@@ -337,14 +338,14 @@ const SceneRenderer::Entry* SceneRenderer::TextLine(const std::string& font, con
 
 void SceneRenderer::Trim()
 {
-    if (_tintBytes > TintBudgetBytes) {
+    if (_tintBytes > _tintBudget) {
         std::vector<std::pair<uint64_t, std::string>> byAge;
         for (auto& [key, e] : _textures)
             if (e.tinted && e.lastUsedFrame < _frame)
                 byAge.emplace_back(e.lastUsedFrame, key);
         std::sort(byAge.begin(), byAge.end());
         for (auto& [age, key] : byAge) {
-            if (_tintBytes <= TintBudgetBytes * 3 / 4)
+            if (_tintBytes <= _tintBudget * 3 / 4)
                 break;
             auto it = _textures.find(key);
             const size_t bytes = size_t(it->second.width) * size_t(it->second.height) * 4;
@@ -1314,6 +1315,7 @@ bool SceneRenderer::Draw(const WindowMetrics& metrics)
     int width = 0, height = 0;
     if (SDL_GetRendererOutputSize(_renderer, &width, &height) != 0)
         width = height = 0;
+    _tintBudget = std::max(size_t(2) << 20, TintScreens * size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4);
     if (_caching && width > 0 && height > 0 && SDL_RenderTargetSupported(_renderer)) {
         DrawCached(width, height, bg);
     } else {

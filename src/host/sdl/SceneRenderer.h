@@ -200,6 +200,7 @@ class SceneRenderer
     double _paintedThisFrame = 0;
     size_t _bytes = 0;
     size_t _tintBytes = 0;
+    size_t _tintBudget = size_t(2) << 20;
     bool _software = false;
     bool _tintedCopies = true;
     uint64_t _nextSerial = 1;
