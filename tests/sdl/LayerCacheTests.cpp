@@ -463,11 +463,11 @@ TEST_F(LayerCache, TintedCopiesLookAsSdlsTint)
             c.tint = colour;
             for (const bool sliding : {false, true}) {
                 UiLayer::SetCommands({c}, sliding ? std::vector<UiGroup>{{0, 1, 0, 40}} : std::vector<UiGroup>{});
-                const size_t before = copies.scene->CachedTextures();
                 copies.Draw();
                 tinted.Draw();
-                if (!sliding)
-                    EXPECT_GT(copies.scene->CachedTextures(), before) << control << ", " << tint << ": no copy made";
+                // Both hold the same pictures and texts; only one side holds copies.
+                EXPECT_GT(copies.scene->CachedTextures(), tinted.scene->CachedTextures())
+                    << control << ", " << tint << ": no copy made";
                 const Difference d = Compare(copies, tinted);
                 if (sliding)
                     EXPECT_EQ(d.pixels, 0u) << control << ", " << tint << ", sliding: first at " << d.x << "," << d.y;

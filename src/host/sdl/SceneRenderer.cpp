@@ -22,9 +22,9 @@ namespace Tindra::Host::Sdl {
 namespace {
 
 constexpr size_t CacheBudgetBytes = size_t(192) << 20;
-// Tinted copies repeat pictures the cache already holds: a share of their own of two screens' worth
-// (a window and what lies under it), oldest dropped.
-constexpr size_t TintScreens = 2;
+// Tinted copies repeat pictures the cache already holds: a share of their own of one screen's worth
+// (the window that slides), oldest dropped.
+constexpr size_t TintScreens = 1;
 
 // Sprites first, then meshes, then texts at equal layer and order: a label sits on its own panel.
 enum class Kind
@@ -1315,7 +1315,7 @@ bool SceneRenderer::Draw(const WindowMetrics& metrics)
     int width = 0, height = 0;
     if (SDL_GetRendererOutputSize(_renderer, &width, &height) != 0)
         width = height = 0;
-    _tintBudget = std::max(size_t(2) << 20, TintScreens * size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4);
+    _tintBudget = std::max(size_t(1) << 20, TintScreens * size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4);
     if (_caching && width > 0 && height > 0 && SDL_RenderTargetSupported(_renderer)) {
         DrawCached(width, height, bg);
     } else {
