@@ -304,7 +304,7 @@ TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
     ASSERT_TRUE(cached.scene && whole.scene) << SDL_GetError();
 
     // The HUD's commands (the fixture's), then a window: its backdrop, a panel with a title, a button
-    // with its label and a clipped list line; the window's run is everything after the backdrop.
+    // with its label, a badge over the panel's corner and a clipped list line; the window's run is everything after the backdrop.
     const size_t hud = commands.size();
     UiDrawCommand backdrop = Image({0, 0, float(Width), float(Height)}, "ui/white");
     backdrop.tint = {0, 0, 0, 0};
@@ -313,6 +313,7 @@ TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
                                          Text({40, 200, 280, 40}, "Settings"),
                                          Image({80, 420, 200, 60}, "ui/button", true),
                                          Text({80, 430, 200, 40}, "Done"),
+                                         Image({300, 480, 50, 50}, "ui/circle", true),
                                          Text({50, 260, 260, 40}, "Sound effects")};
     window.back().clipped = true;
     window.back().clip = {50, 270, 260, 20};
@@ -329,7 +330,8 @@ TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
     {
         const char* what;
         std::function<void()> change;
-        int redrawn; // pictures the cached side draws on the step's last frame
+        int redrawn; // pictures the cached side draws whole on the step's first frame
+        int patched = 0; // pictures it draws again only where they changed
     };
     int offset = 560;
     float fade = 0;
@@ -348,6 +350,23 @@ TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
              offset -= 29;
              window[2].text = "Options";
              slideTo(offset);
+         },
+         0,
+         1},
+        {"the button of the sliding window fades and grows, as in an entrance animation",
+         [&] {
+             offset = 60; // in sight
+             window[3].tint.a = 0.6f;
+             window[3].rect = {76, 418, 208, 64};
+             window[5].tint.a = 0.5f; // where it hangs out of the panel, over what the picture held
+             slideTo(offset);
+         },
+         0,
+         1},
+        {"the window's picture grows: drawn whole",
+         [&] {
+             window[1].rect.height = 342;
+             slideTo(offset -= 5);
          },
          1},
         {"the window goes on sliding", [&] { slideTo(offset -= 23); }, 0},
@@ -383,6 +402,7 @@ TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
                 EXPECT_EQ(cached.scene->LastFrame().groupsRedrawn, 0u) << step.what << ", frame " << frame;
             else
                 EXPECT_EQ(cached.scene->LastFrame().groupsRedrawn, size_t(step.redrawn)) << step.what;
+            EXPECT_EQ(cached.scene->LastFrame().groupsPatched, frame == 0 ? size_t(step.patched) : 0u) << step.what;
             // While windows slide, only their pictures and the fading backdrop are drawn over the cache.
             if (frame > 0 && !UiLayer::Groups().empty())
                 EXPECT_LE(cached.scene->LastFrame().drawnDirect, UiLayer::Groups().size() + 1) << step.what;
@@ -414,6 +434,48 @@ TEST_F(LayerCache, AWindowsPictureLooksAsItsControls)
     ASSERT_EQ(together.scene->LastFrame().groupsRedrawn, 1u);
     const Difference d = Compare(apart, together);
     EXPECT_LE(d.largest, 3) << d.pixels << " pixels differ, first at " << d.x << "," << d.y;
+}
+
+// SDL's software renderer blends a tinted picture through a far slower blitter than an untinted one, so
+// tinted pictures are drawn from copies with the tint applied. A copy holds SDL's own tinted texels: in
+// a window's picture, where a control lands on nothing, the two are the same pixel for pixel; blended
+// straight over the table, the two blitters round differently by a unit or three of a channel, and nothing
+// more (a wrong order of channels, a tint applied twice or a lost opacity is off by far more).
+TEST_F(LayerCache, TintedCopiesLookAsSdlsTint)
+{
+    Offscreen copies(art, fonts, true), tinted(art, fonts, true);
+    ASSERT_TRUE(copies.scene && tinted.scene) << SDL_GetError();
+    tinted.scene->SetTintedCopies(false);
+    label->Tint = {1, 1, 1, 1}; // the table's own tinted text would differ by its rounding in every case
+    const std::vector<std::pair<const char*, UiDrawCommand>> controls = {
+        {"panel", Image({30, 180, 300, 330}, "ui/panel", true)},
+        {"button", Image({80, 420, 200, 60}, "ui/button", true)},
+        {"text", Text({40, 200, 280, 40}, "Statistics")},
+    };
+    const std::vector<std::pair<const char*, Color>> tints = {
+        {"coloured, opaque", {0.9f, 0.4f, 0.2f, 1}},
+        {"white, see-through", {1, 1, 1, 0.55f}},
+        {"coloured, see-through", {0.1f, 0.8f, 0.5f, 0.7f}},
+    };
+    for (const auto& [control, command] : controls)
+        for (const auto& [tint, colour] : tints) {
+            UiDrawCommand c = command;
+            c.tint = colour;
+            for (const bool sliding : {false, true}) {
+                UiLayer::SetCommands({c}, sliding ? std::vector<UiGroup>{{0, 1, 0, 40}} : std::vector<UiGroup>{});
+                copies.Draw();
+                tinted.Draw();
+                // Both hold the same pictures and texts; only one side holds copies.
+                EXPECT_GT(copies.scene->CachedTextures(), tinted.scene->CachedTextures())
+                    << control << ", " << tint << ": no copy made";
+                const Difference d = Compare(copies, tinted);
+                if (sliding)
+                    EXPECT_EQ(d.pixels, 0u) << control << ", " << tint << ", sliding: first at " << d.x << "," << d.y;
+                else
+                    EXPECT_LE(d.largest, 3) << control << ", " << tint << ": " << d.pixels << " pixels differ, first at "
+                                            << d.x << "," << d.y;
+            }
+        }
 }
 
 } // namespace

@@ -22,6 +22,9 @@ namespace Tindra::Host::Sdl {
 namespace {
 
 constexpr size_t CacheBudgetBytes = size_t(192) << 20;
+// Tinted copies repeat pictures the cache already holds: a share of their own of one screen's worth
+// (the window that slides), oldest dropped.
+constexpr size_t TintScreens = 1;
 
 // Sprites first, then meshes, then texts at equal layer and order: a label sits on its own panel.
 enum class Kind
@@ -124,6 +127,9 @@ bool SceneRenderer::DrawOp::SameDrawing(const DrawOp& o) const
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, CardArt& art, FontCache& fonts)
     : _renderer(renderer), _art(art), _fonts(fonts)
 {
+    SDL_RendererInfo info{};
+    _software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+                SDL_RenderTargetSupported(renderer);
 }
 
 SceneRenderer::~SceneRenderer()
@@ -141,6 +147,7 @@ void SceneRenderer::ClearCache()
     _textures.clear();
     _keysById.clear();
     _bytes = 0;
+    _tintBytes = 0;
     // The targets may have lost their pixels with the textures (a device reset).
     DropTargets();
     DropGroups(0);
@@ -331,6 +338,22 @@ const SceneRenderer::Entry* SceneRenderer::TextLine(const std::string& font, con
 
 void SceneRenderer::Trim()
 {
+    if (_tintBytes > _tintBudget) {
+        std::vector<std::pair<uint64_t, std::string>> byAge;
+        for (auto& [key, e] : _textures)
+            if (e.tinted && e.lastUsedFrame < _frame)
+                byAge.emplace_back(e.lastUsedFrame, key);
+        std::sort(byAge.begin(), byAge.end());
+        for (auto& [age, key] : byAge) {
+            if (_tintBytes <= _tintBudget * 3 / 4)
+                break;
+            auto it = _textures.find(key);
+            const size_t bytes = size_t(it->second.width) * size_t(it->second.height) * 4;
+            _bytes -= bytes, _tintBytes -= bytes;
+            SDL_DestroyTexture(it->second.texture);
+            _textures.erase(it);
+        }
+    }
     if (_bytes <= CacheBudgetBytes)
         return;
     // Oldest first, never what this frame used.
@@ -344,6 +367,8 @@ void SceneRenderer::Trim()
             break;
         auto it = _textures.find(key);
         _bytes -= size_t(it->second.width) * size_t(it->second.height) * 4;
+        if (it->second.tinted)
+            _tintBytes -= size_t(it->second.width) * size_t(it->second.height) * 4;
         SDL_DestroyTexture(it->second.texture);
         _textures.erase(it);
         for (auto& [id, keys] : _keysById)
@@ -368,15 +393,19 @@ void SceneRenderer::AddQuad(const void* source, int part, bool ui, const Entry& 
         q[3] = {x0, y0 + float(texH)};
         snapped = true;
     }
+    const Entry* tinted = snapped && !SameColour(colour, SDL_Color{255, 255, 255, 255}) ? Tinted(texture, colour) : nullptr;
+    if (tinted)
+        colour = {255, 255, 255, 255};
+    const Entry& drawn = tinted ? *tinted : texture;
     DrawOp& op = _ops.emplace_back();
     op.exact = snapped;
     op.type = DrawOp::Type::Quad;
     op.ui = ui;
     op.source = source;
     op.part = part;
-    op.texture = texture.texture;
-    op.textureSerial = texture.serial;
-    op.opaque = texture.opaque && colour.a == 255;
+    op.texture = drawn.texture;
+    op.textureSerial = drawn.serial;
+    op.opaque = drawn.opaque && colour.a == 255;
     op.colour = colour;
     const float u0 = flipX ? 1.f : 0.f, u1 = flipX ? 0.f : 1.f;
     const SDL_FPoint uv[4] = {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}};
@@ -390,6 +419,49 @@ void SceneRenderer::AddQuad(const void* source, int part, bool ui, const Entry& 
         op.clipped = true;
         op.clip = *clip;
     }
+}
+
+const SceneRenderer::Entry* SceneRenderer::Tinted(const Entry& source, SDL_Color colour)
+{
+    if (!_software || !_tintedCopies || !source.texture || source.serial == 0)
+        return nullptr;
+    char name[64];
+    std::snprintf(name, sizeof name, "tint:%llu:%02x%02x%02x%02x", static_cast<unsigned long long>(source.serial),
+                  colour.r, colour.g, colour.b, colour.a);
+    if (auto it = _textures.find(name); it != _textures.end()) {
+        it->second.lastUsedFrame = _frame;
+        return &it->second;
+    }
+    // SDL's own modulation, copied onto a transparent picture, gives the tinted texels exactly; drawing
+    // them later takes the untinted blitter, several times faster than the modulating one.
+    SDL_Texture* t =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, source.width, source.height);
+    if (!t)
+        return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRenderDrawColor(_renderer, &r, &g, &b, &a);
+    SDL_BlendMode drawBlend = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(_renderer, &drawBlend);
+    SDL_SetRenderTarget(_renderer, t);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+    SDL_RenderClear(_renderer);
+    SDL_SetTextureBlendMode(source.texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(source.texture, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(source.texture, colour.a);
+    SDL_RenderCopy(_renderer, source.texture, nullptr, nullptr);
+    SDL_SetTextureColorMod(source.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(source.texture, 255);
+    SDL_SetRenderTarget(_renderer, previous);
+    SDL_SetRenderDrawBlendMode(_renderer, drawBlend);
+    SDL_SetRenderDrawColor(_renderer, r, g, b, a);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    const size_t bytes = size_t(source.width) * size_t(source.height) * 4;
+    _bytes += bytes, _tintBytes += bytes;
+    Entry& e = _textures[name] = Entry{t, source.width, source.height, _frame, _nextSerial++, source.opaque && colour.a == 255};
+    e.tinted = true;
+    return &e;
 }
 
 bool SceneRenderer::BuildTableOps(const WindowMetrics& metrics)
@@ -645,6 +717,11 @@ void SceneRenderer::AddGroup(size_t ordinal, size_t first, int offsetX, int offs
                 same = true;
                 break;
             }
+    if (!same && _caching && PatchGroup(g, ops, screenW, screenH)) {
+        same = true;
+        g.serial = _nextSerial++;
+        ++_stats.groupsPatched;
+    }
     if (!same) {
         // The picture covers what the run draws where it rests, within the screen.
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -721,6 +798,90 @@ void SceneRenderer::AddGroup(size_t ordinal, size_t first, int offsetX, int offs
     const float x = float(g.x + offsetX), y = float(g.y + offsetY);
     const SDL_FPoint quad[4] = {{x, y}, {x + float(g.w), y}, {x + float(g.w), y + float(g.h)}, {x, y + float(g.h)}};
     AddQuad(&UiGroupSource, int(ordinal), true, picture, quad, SDL_Color{255, 255, 255, 255}, false, true, nullptr);
+}
+
+bool SceneRenderer::PatchGroup(GroupPicture& g, std::vector<DrawOp>& ops, int screenW, int screenH)
+{
+    if (!g.target || ops.size() != g.ops.size() || ops.empty())
+        return false;
+    // The same picture bounds: else the picture is made anew.
+    float x0 = ops[0].x0, y0 = ops[0].y0, x1 = ops[0].x1, y1 = ops[0].y1;
+    for (const DrawOp& op : ops)
+        x0 = std::min(x0, op.x0), y0 = std::min(y0, op.y0), x1 = std::max(x1, op.x1), y1 = std::max(y1, op.y1);
+    const int left = std::max(0, int(std::floor(x0))), top = std::max(0, int(std::floor(y0)));
+    const int right = std::min(screenW, int(std::ceil(x1))), bottom = std::min(screenH, int(std::ceil(y1)));
+    if (left != g.x || top != g.y || right - left != g.w || bottom - top != g.h)
+        return false;
+    // What changed, where it was and where it is now; an animated part of a window changes, the rest not.
+    bool any = false;
+    float rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;
+    auto add = [&](const DrawOp& op) {
+        if (!any)
+            rx0 = op.x0, ry0 = op.y0, rx1 = op.x1, ry1 = op.y1, any = true;
+        rx0 = std::min(rx0, op.x0), ry0 = std::min(ry0, op.y0), rx1 = std::max(rx1, op.x1), ry1 = std::max(ry1, op.y1);
+    };
+    for (size_t i = 0; i < ops.size(); ++i)
+        if (!ops[i].SameDrawing(g.ops[i]))
+            add(ops[i]), add(g.ops[i]);
+    if (!any)
+        return false;
+    // A scaled or turned picture is not drawn the same when a clip rectangle cuts it: the region grows
+    // to hold every such one it reaches into.
+    SDL_Rect region{};
+    bool settled = false;
+    for (int pass = 0; pass < 8 && !settled; ++pass) {
+        region.x = std::max(g.x, int(std::floor(rx0)) - 1);
+        region.y = std::max(g.y, int(std::floor(ry0)) - 1);
+        region.w = std::min(g.x + g.w, int(std::ceil(rx1)) + 1) - region.x;
+        region.h = std::min(g.y + g.h, int(std::ceil(ry1)) + 1) - region.y;
+        if (region.w <= 0 || region.h <= 0 || float(region.w) * float(region.h) > 0.6f * float(g.w) * float(g.h))
+            return false;
+        const float ax0 = float(region.x), ay0 = float(region.y);
+        const float ax1 = ax0 + float(region.w), ay1 = ay0 + float(region.h);
+        settled = true;
+        for (const DrawOp& op : ops) {
+            if (op.exact || !(op.x0 < ax1 && ax0 < op.x1 && op.y0 < ay1 && ay0 < op.y1))
+                continue;
+            const bool inside = std::max(op.x0, float(g.x)) >= ax0 && std::min(op.x1, float(g.x + g.w)) <= ax1 &&
+                                std::max(op.y0, float(g.y)) >= ay0 && std::min(op.y1, float(g.y + g.h)) <= ay1;
+            if (!inside)
+                add(op), settled = false;
+        }
+    }
+    if (!settled)
+        return false;
+    g.ops = std::move(ops);
+    // The region is cleared to nothing and drawn again as the whole picture would be, operation by
+    // operation with the same blending, cut at its edges.
+    const SDL_Rect local{region.x - g.x, region.y - g.y, region.w, region.h};
+    SDL_SetRenderTarget(_renderer, g.target);
+    _drawingGroup = true;
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+    SDL_RenderFillRect(_renderer, &local);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    const SDL_BlendMode copy = SDL_BLENDMODE_NONE;
+    const float ax0 = float(region.x), ay0 = float(region.y);
+    const float ax1 = ax0 + float(region.w), ay1 = ay0 + float(region.h);
+    for (size_t i = 0; i < g.ops.size(); ++i) {
+        if (!(g.ops[i].x0 < ax1 && ax0 < g.ops[i].x1 && g.ops[i].y0 < ay1 && ay0 < g.ops[i].y1))
+            continue;
+        DrawOp op = g.ops[i];
+        const float dx = -float(g.x), dy = -float(g.y);
+        for (SDL_Vertex& v : op.quad)
+            Shift(v.position, dx, dy);
+        for (SDL_Vertex& v : op.vertices)
+            Shift(v.position, dx, dy);
+        op.fill.x += dx, op.fill.y += dy;
+        op.clip.x -= g.x, op.clip.y -= g.y;
+        bool onNothing = true;
+        for (size_t j = 0; j < i && onNothing; ++j)
+            onNothing = !g.ops[j].Overlaps(g.ops[i]);
+        Execute(op, &local, onNothing ? &copy : nullptr);
+    }
+    _drawingGroup = false;
+    SDL_SetRenderTarget(_renderer, nullptr);
+    return true;
 }
 
 void SceneRenderer::DropGroups(size_t keep)
@@ -1154,6 +1315,7 @@ bool SceneRenderer::Draw(const WindowMetrics& metrics)
     int width = 0, height = 0;
     if (SDL_GetRendererOutputSize(_renderer, &width, &height) != 0)
         width = height = 0;
+    _tintBudget = std::max(size_t(1) << 20, TintScreens * size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4);
     if (_caching && width > 0 && height > 0 && SDL_RenderTargetSupported(_renderer)) {
         DrawCached(width, height, bg);
     } else {

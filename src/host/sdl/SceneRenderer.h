@@ -79,6 +79,9 @@ class SceneRenderer
     // Off: every frame draws the whole list straight to the screen (the reference the cached frames are
     // compared with). On by default where the renderer has render targets.
     void SetLayerCaching(bool on);
+    // Off: tinted pictures are drawn with SDL's own tint (the reference the tinted copies are compared
+    // with). On by default on SDL's software renderer.
+    void SetTintedCopies(bool on) { _tintedCopies = on; }
 
     // What the last Draw did, for tests and measurements.
     struct FrameStats
@@ -88,6 +91,7 @@ class SceneRenderer
         bool tableRebuilt = false;
         bool uiRebuilt = false;
         size_t groupsRedrawn = 0; // moving runs drawn into their pictures this frame
+        size_t groupsPatched = 0; // moving runs whose pictures were drawn again only where they changed
     };
     const FrameStats& LastFrame() const { return _stats; }
 
@@ -99,6 +103,7 @@ class SceneRenderer
         uint64_t lastUsedFrame = 0;
         uint64_t serial = 0; // never reused, unlike a texture's address
         bool opaque = false;
+        bool tinted = false; // a tinted copy of another entry
     };
 
     // One draw call. Two operations with the same source, texture, vertices, colour and clip put the same
@@ -153,6 +158,9 @@ class SceneRenderer
     SDL_Texture* Upload(const Pixels& pixels, int w, int h, uint64_t& serial);
     const Entry* Keep(const std::string& id, const std::string& key, const Pixels& pixels, int w, int h);
     void Trim();
+    // A copy of a picture with its tint applied, for SDL's software renderer, whose blitter with a tint
+    // is several times slower than without; null where there is no such gain or no copy can be made.
+    const Entry* Tinted(const Entry& source, SDL_Color colour);
     bool BuildTableOps(const WindowMetrics& metrics);
     bool BuildUiOps();
     bool AddUiCommand(size_t index, const UiDrawCommand& command);
@@ -164,6 +172,10 @@ class SceneRenderer
     // picture, moved by the offset; draws the picture when it does not hold these operations.
     void AddGroup(size_t ordinal, size_t first, int offsetX, int offsetY, int screenW, int screenH);
     void DropGroups(size_t keep);
+    struct GroupPicture;
+    // Draws again only the part of a run's picture that its changed operations cover, when the rest of
+    // the run is the same and in the same place; false when it is better drawn whole.
+    bool PatchGroup(GroupPicture& g, std::vector<DrawOp>& ops, int screenW, int screenH);
     // A large see-through fill is drawn as a copy of a picture of its colour at constant opacity: SDL's
     // software renderer blends that several times faster than it blends a filled rectangle.
     SDL_Texture* FillPicture(SDL_Color colour, int w, int h);
@@ -187,6 +199,10 @@ class SceneRenderer
     double _budgetSeconds = 0.012;
     double _paintedThisFrame = 0;
     size_t _bytes = 0;
+    size_t _tintBytes = 0;
+    size_t _tintBudget = size_t(2) << 20;
+    bool _software = false;
+    bool _tintedCopies = true;
     uint64_t _nextSerial = 1;
 
     struct Queued
