@@ -133,8 +133,9 @@ TEST_F(CliTest, EachCommandStaysWithinTheSessionsLimits)
     for (const auto& c : cases) {
         const Json answer = Send(c.command);
         EXPECT_EQ(answer["ok"], *c.refusal == '\0') << c.command.dump() << " -> " << answer.dump();
-        if (*c.refusal != '\0')
+        if (*c.refusal != '\0') {
             EXPECT_EQ(answer.value("error", ""), c.refusal) << c.command.dump();
+        }
     }
     // A deal flies for longer than a quarter of a second: the settle stops at its bound, unsettled.
     Ok({{"cmd", "hub"}, {"op", "Play"}, {"args", {"Random"}}});

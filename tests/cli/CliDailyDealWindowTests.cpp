@@ -11,23 +11,6 @@ namespace {
 
 const std::string CalendarPath = "DailyDealWindow/Panel/CalendarPlace/Calendar/";
 
-std::vector<std::string> Stack(const Json& ui)
-{
-    std::vector<std::string> names;
-    for (const Json& window : ui["windows"])
-        names.push_back(window["name"]);
-    return names;
-}
-
-Json Control(const Json& ui, const std::string& path)
-{
-    for (const Json& window : ui["windows"])
-        for (const Json& control : window["controls"])
-            if (control["path"] == path)
-                return control;
-    return Json();
-}
-
 // The parameters of every logged event of that name.
 std::vector<std::string> Logged(const std::string& name)
 {

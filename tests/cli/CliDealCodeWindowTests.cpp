@@ -25,26 +25,10 @@ constexpr const char* MessagePath = "DealCodeWindow/Panel/Message";
 class CliDealCodeTest : public CliTest
 {
   protected:
-    Json Ui() const { return Ok({{"cmd", "ui"}}); }
-    static Json Control(const Json& answer, const std::string& path)
-    {
-        for (const Json& window : answer["windows"])
-            for (const Json& control : window["controls"])
-                if (control["path"] == path)
-                    return control;
-        return Json();
-    }
     static std::string TextOf(const Json& answer, const std::string& path)
     {
         const Json control = Control(answer, path);
         return control.is_null() ? "<not shown>" : control.value("text", "");
-    }
-    static std::vector<std::string> Stack(const Json& answer)
-    {
-        std::vector<std::string> names;
-        for (const Json& window : answer["windows"])
-            names.push_back(window["name"]);
-        return names;
     }
     void Click(const std::string& path) const
     {

@@ -54,6 +54,24 @@ class CliTest : public ::testing::Test
     }
 
     Json State() const { return Ok({{"cmd", "state"}}); }
+    Json Ui() const { return Ok({{"cmd", "ui"}}); }
+    // The names of the windows in a `ui` answer, bottom first.
+    static std::vector<std::string> Stack(const Json& answer)
+    {
+        std::vector<std::string> names;
+        for (const Json& window : answer["windows"])
+            names.push_back(window["name"]);
+        return names;
+    }
+    // A control of any window in a `ui` answer, or null.
+    static Json Control(const Json& answer, const std::string& path)
+    {
+        for (const Json& window : answer["windows"])
+            for (const Json& control : window["controls"])
+                if (control["path"] == path)
+                    return control;
+        return Json();
+    }
     static Json Pile(const Json& state, const std::string& type, int index)
     {
         for (const Json& pile : state["piles"])

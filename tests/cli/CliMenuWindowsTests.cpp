@@ -24,22 +24,6 @@ namespace {
 class CliMenuTest : public CliTest
 {
   protected:
-    Json Ui() const { return Ok({{"cmd", "ui"}}); }
-    static Json Control(const Json& answer, const std::string& path)
-    {
-        for (const Json& window : answer["windows"])
-            for (const Json& control : window["controls"])
-                if (control["path"] == path)
-                    return control;
-        return Json();
-    }
-    static std::vector<std::string> Stack(const Json& answer)
-    {
-        std::vector<std::string> names;
-        for (const Json& window : answer["windows"])
-            names.push_back(window["name"]);
-        return names;
-    }
     void Click(const std::string& path) const
     {
         Ok({{"cmd", "ui"}, {"click", path}});

@@ -12,23 +12,6 @@
 namespace Tindra::Spider::Testing {
 namespace {
 
-Json Control(const Json& answer, const std::string& path)
-{
-    for (const Json& window : answer["windows"])
-        for (const Json& control : window["controls"])
-            if (control["path"] == path)
-                return control;
-    return Json();
-}
-
-std::vector<std::string> Stack(const Json& answer)
-{
-    std::vector<std::string> names;
-    for (const Json& window : answer["windows"])
-        names.push_back(window["name"]);
-    return names;
-}
-
 TEST_F(CliTest, UiListsTheStackAndTheBackKeyOpensTheQuitPrompt)
 {
     Start();

@@ -12,14 +12,6 @@
 namespace Tindra::Spider::Testing {
 namespace {
 
-std::vector<std::string> Stack(const Json& ui)
-{
-    std::vector<std::string> names;
-    for (const Json& window : ui["windows"])
-        names.push_back(window["name"]);
-    return names;
-}
-
 std::string TextOf(const Json& ui, const std::string& path)
 {
     for (const Json& window : ui["windows"])

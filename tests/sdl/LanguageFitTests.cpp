@@ -50,6 +50,17 @@ class LanguageFit : public ::testing::TestWithParam<FitCase>
         Host::TextMetrics::Install(nullptr);
         Host::Localization::SetLanguage("en");
     }
+    // A session at the parameter's screen and language with a random deal at rest.
+    void StartDealt()
+    {
+        auto parse = ParseCliOptions({"--seed", "7", "--screen", GetParam().screen, "--set", "FirstLoad=false",
+                                      "--language", GetParam().language});
+        ASSERT_EQ(parse.error, "");
+        session = std::make_unique<CliSession>(std::move(parse.options));
+        ASSERT_EQ(session->Start(), "");
+        session->Handle(R"({"cmd":"hub","op":"Play","args":["Random"]})");
+        session->Handle(R"({"cmd":"settle"})");
+    }
     // The shown texts of a window (or of the HUD) that ended cut, as "path: line".
     std::vector<std::string> CutTexts(const Tindra::UI::UIWindow& window) const
     {
@@ -71,13 +82,9 @@ class LanguageFit : public ::testing::TestWithParam<FitCase>
 
 TEST_P(LanguageFit, NoWindowCutsItsTexts)
 {
-    auto parse = ParseCliOptions({"--seed", "7", "--screen", GetParam().screen, "--set", "FirstLoad=false",
-                                  "--language", GetParam().language});
-    ASSERT_EQ(parse.error, "");
-    session = std::make_unique<CliSession>(std::move(parse.options));
-    ASSERT_EQ(session->Start(), "");
-    session->Handle(R"({"cmd":"hub","op":"Play","args":["Random"]})");
-    session->Handle(R"({"cmd":"settle"})");
+    StartDealt();
+    if (HasFatalFailure())
+        return;
     Tindra::UI::UIManagerNew& windows = session->App().Game()->Windows();
     std::vector<std::string> names;
     for (const Tindra::UI::UIWindow* w : windows.Windows())
@@ -109,13 +116,9 @@ TEST_P(LanguageFit, NoWindowCutsItsTexts)
 // longest one (a full field quoted back) must fit its box too.
 TEST_P(LanguageFit, TheDealCodeRefusalsFitTheDialog)
 {
-    auto parse = ParseCliOptions({"--seed", "7", "--screen", GetParam().screen, "--set", "FirstLoad=false",
-                                  "--language", GetParam().language});
-    ASSERT_EQ(parse.error, "");
-    session = std::make_unique<CliSession>(std::move(parse.options));
-    ASSERT_EQ(session->Start(), "");
-    session->Handle(R"({"cmd":"hub","op":"Play","args":["Random"]})");
-    session->Handle(R"({"cmd":"settle"})");
+    StartDealt();
+    if (HasFatalFailure())
+        return;
     session->Handle(R"({"cmd":"ui","open":"DealCodeWindow"})");
     session->Handle(R"({"cmd":"settle"})");
     const Tindra::UI::UIWindow* dialog = session->App().Game()->Windows().FindWindow("DealCodeWindow");

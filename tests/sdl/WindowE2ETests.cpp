@@ -914,6 +914,15 @@ TEST_F(WindowGame, FromThePauseMenuACodeEnteredOnTheKeypadOrTypedIsDealt)
     dialog = openDialog(*played);
     ASSERT_TRUE(dialog);
     Click(CentreOfShown(*ShownControl(*dialog, "DealCodeWindow/Panel/Field")));
+    // Keys typed before the frame that takes the focus would find text input off (a loaded machine is slow
+    // to get there): type once the field shows its caret.
+    std::optional<Json> focused = WaitForDump(
+        [&](const Json& d) {
+            const Json* text = ShownControl(d, "DealCodeWindow/Panel/Field/Text");
+            return text && (*text)["text"] == "|";
+        },
+        ActionTimeout, "the field focused");
+    ASSERT_TRUE(focused);
     // As Key(): the keys go to the window under the pointer. (xdotool's type takes every word after it.)
     ASSERT_TRUE(Server()->Xdotool({"mousemove", "--window", WindowId(), "4", "4", "type", "--delay", "60", "1-00c0ffeb"}));
     Key("Return");
