@@ -9,7 +9,9 @@
 #include "common/model/DailyDeal.h"
 #include "events/Communicator.h"
 #include "host/Camera.h"
+#include "host/Clock.h"
 #include "host/FrameLoop.h"
+#include "host/Routine.h"
 #include "host/Screen.h"
 #include "platform/OstrelAnalytics.h"
 #include "scoring/SpiderStatisticsManager.h"
@@ -108,6 +110,34 @@ TEST_F(CliMenuTest, NewGameFromThePauseMenuClosesItUnpausesAndDeals)
     const Json played = State();
     EXPECT_GT(played["moves"].get<int>(), 0);
     EXPECT_GT(played["time"].get<double>(), 1.0);
+}
+
+// The menu follows the deal code while it is open, by looking twice a second; closed, it must not look at
+// all, or an idle table wakes for a menu nobody sees (every window is laid out once at start while active,
+// and again at each turn of the screen).
+TEST_F(CliMenuTest, OnlyAnOpenPauseMenuWakesAnIdleTable)
+{
+    Start({"--set", "AutoHintOn=false"});
+    DealAndSettle();
+    Ok({{"cmd", "advance"}, {"seconds", 1}});
+    const auto secondsToWake = [] {
+        const auto wake = Host::FrameLoop::NextWakeUnscaledTime();
+        return wake ? *wake - Host::Time::UnscaledTimeSinceStart() : -1.0;
+    };
+    EXPECT_LT(secondsToWake(), 0) << "a dealt table at rest, with the menu closed, has nothing to wake for";
+    Turn(1920, 1080);
+    Ok({{"cmd", "advance"}, {"seconds", 1}});
+    EXPECT_LT(secondsToWake(), 0) << "a turn lays out the closed menu again: that must not start its watch";
+
+    const int routinesBefore = Host::RoutineScheduler::RunningCount();
+    OpenAndSettle("PauseWindow");
+    const double open = secondsToWake();
+    EXPECT_GE(open, 0) << "the open menu follows the deal code";
+    EXPECT_LE(open, 0.5 + 1e-6);
+    // Resuming starts the game clock, which has its own wake-ups: what must be gone is the menu's watch.
+    Click("PauseWindow/Panel/Buttons/Resume");
+    Ok({{"cmd", "advance"}, {"seconds", 1}});
+    EXPECT_EQ(Host::RoutineScheduler::RunningCount(), routinesBefore) << "a closed menu keeps no watch running";
 }
 
 TEST_F(CliMenuTest, RestartResumeAndDailyDealsFromThePauseMenu)

@@ -83,8 +83,10 @@ void PauseWindow::Close(const std::function<void()>& done)
 void PauseWindow::HandleOrientationChanged(Orientation orientation, Host::Vec2 screenSize)
 {
     UIWindow::HandleOrientationChanged(orientation, screenSize);
-    // A closed menu asks nothing of the game: opening it chooses the button again.
-    if (!Manager() || !IsActive())
+    // A closed menu asks nothing of the game: opening it chooses the button again. The window manager
+    // lays out every window once while they are all still active, so being active is not being open;
+    // following the code from there would wake an idle table twice a second for a menu nobody sees.
+    if (!Manager() || !IsOpened())
         return;
     ShowRefreshButton();
     StopAllRoutines();
@@ -95,7 +97,7 @@ void PauseWindow::HandleOrientationChanged(Orientation orientation, Host::Vec2 s
 
 void PauseWindow::OnLocalizeCall()
 {
-    if (IsActive()) {
+    if (IsOpened()) {
         StopAllRoutines();
         ShowDealCode();
         StartRoutine(EqualiseLabels());
