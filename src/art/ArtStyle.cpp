@@ -2,12 +2,11 @@
 #include "host/Hex.h"
 
 #include "host/Log.h"
+#include "host/ReadFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace Tindra::Art {
 
@@ -263,15 +262,13 @@ ArtSet ArtSet::FromJsonText(const std::string& text, std::string* error)
 
 ArtSet ArtSet::Load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const auto text = Host::ReadWholeFile(path);
+    if (!text) {
         Log::Warning("art: cannot read " + path + "; the cards use the plain built-in style");
         return ArtSet{};
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    ArtSet set = FromJsonText(text.str(), &error);
+    ArtSet set = FromJsonText(*text, &error);
     if (!error.empty())
         Log::Warning("art: " + path + ": " + error + "; built-in values used there");
     if (int(set.faces.size()) < FaceStyleCount || int(set.backs.size()) < BackCount ||

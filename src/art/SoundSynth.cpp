@@ -1,6 +1,7 @@
 #include "art/SoundSynth.h"
 
 #include "host/Log.h"
+#include "host/ReadFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,8 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace Tindra::Art {
 
@@ -228,15 +227,13 @@ SoundSynth::ClipSet SoundSynth::FromJsonText(const std::string& text, std::strin
 
 SoundSynth::ClipSet SoundSynth::Load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const auto text = Host::ReadWholeFile(path);
+    if (!text) {
         Log::Warning("sound: cannot read " + path + "; the game plays silently");
         return {};
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    ClipSet clips = FromJsonText(text.str(), &error);
+    ClipSet clips = FromJsonText(*text, &error);
     if (!error.empty())
         Log::Warning("sound: " + path + ": " + error);
     return clips;

@@ -1,9 +1,7 @@
 #include "effects/EffectsDesign.h"
 
 #include "effects/DesignReader.h"
-
-#include <fstream>
-#include <sstream>
+#include "host/ReadFile.h"
 
 namespace Tindra::Common {
 
@@ -132,16 +130,14 @@ std::optional<EffectsDesign> ParseEffectsDesign(std::string_view jsonText, std::
 
 std::optional<EffectsDesign> LoadEffectsDesign(const std::filesystem::path& file, std::string* error)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const auto text = Host::ReadWholeFile(file);
+    if (!text) {
         if (error)
             *error = "cannot read " + file.string();
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::string problem;
-    auto design = ParseEffectsDesign(text.str(), &problem);
+    auto design = ParseEffectsDesign(*text, &problem);
     if (!design && error)
         *error = file.string() + ": " + problem;
     return design;

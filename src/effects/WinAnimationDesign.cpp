@@ -3,10 +3,9 @@
 
 #include "effects/DesignReader.h"
 #include "host/Log.h"
+#include "host/ReadFile.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace Tindra::Common {
 
@@ -113,15 +112,13 @@ std::optional<WinAnimationFiguresDesign> ParseWinAnimationsDesign(std::string_vi
 
 std::optional<WinAnimationFiguresDesign> LoadWinAnimationsDesign(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const auto text = Host::ReadWholeFile(file);
+    if (!text) {
         Host::Log::Error("Win animations: cannot read " + file.string() + "; the cards will land without a figure");
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::string error;
-    auto design = ParseWinAnimationsDesign(text.str(), &error);
+    auto design = ParseWinAnimationsDesign(*text, &error);
     if (!design)
         Host::Log::Error("Win animations: " + file.string() + " is not usable (" + error +
                          "); the cards will land without a figure");

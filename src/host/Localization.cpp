@@ -3,16 +3,15 @@
 #include "host/Localization.h"
 
 #include "host/Log.h"
+#include "host/ReadFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #ifndef SPIDER_ASSETS_DIR
 #define SPIDER_ASSETS_DIR "assets"
@@ -57,12 +56,10 @@ bool IsLanguageCode(std::string_view code)
 std::optional<Table> LoadTable(const std::string& folder, const std::string& language)
 {
     const fs::path path = fs::path(folder) / (language + ".json");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const auto text = ReadWholeFile(path);
+    if (!text)
         return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    const auto parsed = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    const auto parsed = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded() || !parsed.is_object()) {
         Log::Error("Localisation table " + path.string() + " is not a JSON object of texts; it is not used.");
         return std::nullopt;

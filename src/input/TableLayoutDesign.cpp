@@ -4,13 +4,12 @@
 #include "common/model/EnumNames.h"
 #include "common/model/SettingsEnums.h"
 #include "host/Log.h"
+#include "host/ReadFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace Tindra::Common {
 
@@ -439,15 +438,13 @@ std::optional<TableLayoutDesign> ParseTableLayoutDesign(std::string_view jsonTex
 
 std::optional<TableLayoutDesign> LoadTableLayoutDesign(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const auto text = Host::ReadWholeFile(file);
+    if (!text) {
         Host::Log::Error("Table layout: cannot read " + file.string() + "; the table has no layout");
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::string error;
-    auto design = ParseTableLayoutDesign(text.str(), &error);
+    auto design = ParseTableLayoutDesign(*text, &error);
     if (!design)
         Host::Log::Error("Table layout: " + file.string() + " is not usable (" + error + "); the table has no layout");
     return design;

@@ -1,10 +1,10 @@
 #include "ui/LayoutFile.h"
 
+#include "host/ReadFile.h"
+
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 namespace Tindra::UI {
@@ -323,15 +323,13 @@ class Reader
 
 std::optional<Json> ReadJson(const std::filesystem::path& file, std::string* error)
 {
-    std::ifstream in(file);
-    if (!in) {
+    const auto text = Host::ReadWholeFile(file);
+    if (!text) {
         if (error)
             *error = file.filename().string() + ": cannot be read";
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json j = Json::parse(text.str(), nullptr, false);
+    Json j = Json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         if (error)
             *error = file.filename().string() + ": not a JSON object";

@@ -1,11 +1,9 @@
 #include "app/startup/ProjectProfile.h"
 
 #include "host/Log.h"
+#include "host/ReadFile.h"
 
 #include <nlohmann/json.hpp>
-
-#include <fstream>
-#include <sstream>
 
 namespace Tindra::Common {
 
@@ -100,16 +98,12 @@ std::optional<ProjectProfile> ParseProjectProfile(std::string_view jsonText, std
 
 std::optional<ProjectProfile> LoadProjectProfile(const std::filesystem::path& file, std::string* errorOut)
 {
-    std::ifstream in(file, std::ios::binary);
     std::string error;
     std::optional<ProjectProfile> profile;
-    if (!in) {
+    if (const auto text = Host::ReadWholeFile(file))
+        profile = ParseProjectProfile(*text, &error);
+    else
         error = "cannot be read";
-    } else {
-        std::ostringstream text;
-        text << in.rdbuf();
-        profile = ParseProjectProfile(text.str(), &error);
-    }
     if (!profile) {
         Host::Log::Error("project profile " + file.string() + ": " + error);
         if (errorOut)

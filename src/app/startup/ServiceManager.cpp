@@ -1,11 +1,13 @@
 #include "app/startup/ServiceManager.h"
 
 #include "app/analytics/OstrelAnalyticsManager.h"
+#include "app/startup/SocialReportsLink.h"
 #include "events/Communicator.h"
 #include "host/Dispatcher.h"
 #include "host/FrameLoop.h"
 #include "host/Localization.h"
 #include "host/Log.h"
+#include "host/ReadFile.h"
 #include "host/Screen.h"
 #include "host/Tween.h"
 #include "platform/AchievementsManager.h"
@@ -17,14 +19,11 @@
 #include "platform/OstrelSdk.h"
 #include "platform/RateController.h"
 #include "platform/SocialManager.h"
-#include "app/startup/SocialReportsLink.h"
 #include "platform/WorkerTasks.h"
 #include "scoring/SpiderStatisticsManager.h"
 #include "ui/UIManagerNew.h"
 
 #include <exception>
-#include <fstream>
-#include <sstream>
 
 namespace Tindra::Common {
 
@@ -142,12 +141,10 @@ bool ServiceManager::LoadConfig()
 
 std::string ServiceManager::ReadResource(const std::string& name) const
 {
-    std::ifstream in(_design.resourcesFolder / name, std::ios::binary);
-    if (!in)
+    auto text = Host::ReadWholeFile(_design.resourcesFolder / name);
+    if (!text)
         throw std::runtime_error("the resource \"" + name + "\" is not built into the app");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return std::move(*text);
 }
 
 void ServiceManager::HandleRemoteConfigInitialized()

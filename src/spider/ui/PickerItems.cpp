@@ -1,12 +1,11 @@
 #include "spider/ui/PickerItems.h"
 
+#include "host/ReadFile.h"
 #include "input/CardCreator.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace Tindra::Spider::UI {
 
@@ -135,16 +134,14 @@ std::optional<PickerLists> PickerLists::Parse(const std::string& jsonText, std::
 
 std::optional<PickerLists> PickerLists::Load(const std::filesystem::path& file, std::string* error)
 {
-    std::ifstream in(file);
-    if (!in) {
+    const auto text = Host::ReadWholeFile(file);
+    if (!text) {
         if (error)
             *error = file.filename().string() + ": cannot be read";
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::string why;
-    auto lists = Parse(text.str(), &why);
+    auto lists = Parse(*text, &why);
     if (!lists && error)
         *error = file.filename().string() + ": " + why;
     return lists;
