@@ -35,13 +35,15 @@ void Run(const std::string& fileName, const std::string& bytes)
     Check(store.StartFill().DealsMade <= store.StartFill().DaysExamined);
     Check(store.StartFill().DaysExamined <= Klondike::DailyDealManager::RetentionDays + 1);
 
-    // The start wrote the deals it holds: the file's text reads back to all of them, none dropped.
-    const std::optional<nlohmann::json> written =
-        Host::SaveFiles::Named(Klondike::DailyDealManager::DealsFileName).GetJson(Klondike::DailyDealManager::DealsKey);
-    Check(written.has_value());
+    // The start stored the deals it holds: the file reads back to all of them, none dropped. Read where the
+    // file keeps them: that a stored value is what its text reads back as after a relaunch is the save
+    // file's own promise (its tests, and the relaunches of StatisticsFuzz and DailyDealsFuzz, check it),
+    // and a text round trip of every deal here cost this target a third of its time.
     int dropped = 0;
-    const Klondike::DailyDealMap reread =
-        Klondike::DealsFromJson(nlohmann::json::parse(written->dump(), nullptr, false), dropped);
+    Klondike::DailyDealMap reread;
+    Check(Host::SaveFiles::Named(Klondike::DailyDealManager::DealsFileName)
+              .ReadJson(Klondike::DailyDealManager::DealsKey,
+                        [&](const nlohmann::json& value) { reread = Klondike::DealsFromJson(value, dropped); }));
     Check(dropped == 0 && reread.size() == store.DealsCount());
 
     // Today can be played (a file holding a later day leaves the start nothing to fill; the deal is made

@@ -315,6 +315,13 @@ template <typename F> decltype(auto) WithKey(const std::string& key, F&& use)
     return use(repaired);
 }
 
+// Whether a file's line is this quoted key with this entry text, compared without joining them.
+bool IsLine(std::string_view line, std::string_view quotedKey, std::string_view entryText)
+{
+    return line.size() == quotedKey.size() + 2 + entryText.size() && line.starts_with(quotedKey) &&
+           line.substr(quotedKey.size(), 2) == ": " && line.ends_with(entryText);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -575,16 +582,18 @@ bool SaveFile::Impl::Store(const std::string& key, Json entry, std::optional<std
         Stored
     };
     const Outcome outcome = WithKey(key, [&](const std::string& k) {
-        std::string line = Json(k).dump(-1, ' ', false, Json::error_handler_t::replace) + ": " +
-                           (entryText ? std::move(*entryText) : DumpEntry(entry));
+        std::string quotedKey = Json(k).dump(-1, ' ', false, Json::error_handler_t::replace);
         // The same value again is no change: nothing to write, and the previous copy stays the version
         // before the last real change. A value whose members keep an order is a change while the file holds
-        // them in another order.
+        // them in another order. Decided before the line is made: most stores at a start are unchanged.
         if (const Json* old = Find(k); old != nullptr && *old == entry) {
+            if (!entryText)
+                return Outcome::Unchanged;
             const auto cached = lines.find(k);
-            if (!entryText || (cached != lines.end() && cached->second == line))
+            if (cached != lines.end() && IsLine(cached->second, quotedKey, *entryText))
                 return Outcome::Unchanged;
         }
+        std::string line = std::move(quotedKey) + ": " + (entryText ? std::move(*entryText) : DumpEntry(entry));
         // A value that would make the file too large to read back is refused before it replaces anything.
         if (line.size() + 8 > SaveFiles::MaxFileBytes / 2) {
             Log::Error("Save file " + fileName + ": the value for \"" + RepairUtf8(k) +
@@ -614,10 +623,7 @@ bool SaveFile::Impl::HoldsLine(const std::string& key, std::string_view entryTex
         const auto line = lines.find(k);
         if (line == lines.end() || !entries.contains(k) || stacked.contains(k))
             return false;
-        const std::string& text = line->second;
-        const std::string quoted = Json(k).dump(-1, ' ', false, Json::error_handler_t::replace);
-        return text.size() == quoted.size() + 2 + entryText.size() && text.starts_with(quoted) &&
-               text.compare(quoted.size(), 2, ": ") == 0 && text.ends_with(entryText);
+        return IsLine(line->second, Json(k).dump(-1, ' ', false, Json::error_handler_t::replace), entryText);
     });
 }
 
@@ -863,6 +869,19 @@ std::optional<std::vector<int32_t>> SaveFile::GetIntList(const std::string& key)
 std::optional<Json> SaveFile::GetJson(const std::string& key) const
 {
     return ReadTyped<Json>(*_impl, key, {SaveValueType::Json});
+}
+
+bool SaveFile::ReadJson(const std::string& key, const std::function<void(const Json&)>& read) const
+{
+    _impl->EnsureLoaded();
+    const Json* value = WithKey(key, [&](const std::string& k) -> const Json* {
+        const Json* entry = _impl->Find(k);
+        return entry != nullptr && DeclaredType(*entry) == SaveValueType::Json ? ValueOf(*entry) : nullptr;
+    });
+    if (value == nullptr)
+        return false;
+    read(*value);
+    return true;
 }
 
 bool SaveFile::SetBool(const std::string& key, bool value)

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -62,6 +63,10 @@ public:
     std::optional<std::vector<std::string>> GetStringList(const std::string& key) const;
     std::optional<std::vector<int32_t>> GetIntList(const std::string& key) const;
     std::optional<nlohmann::json> GetJson(const std::string& key) const;
+    // The same value read where it is stored, without the copy GetJson makes (the daily deals are some
+    // hundred thousand nodes, read at every start): `read` is called with it, and must not keep a
+    // reference to it or change this file. False, with `read` not called, where GetJson answers nothing.
+    bool ReadJson(const std::string& key, const std::function<void(const nlohmann::json&)>& read) const;
 
     // Writes replace any value of any type and write the file through. They return false (and log) when
     // the file could not be written; the in-memory value is kept either way.

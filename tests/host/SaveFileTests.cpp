@@ -148,7 +148,17 @@ void ExpectReadsBack(const SaveFile& file, const std::string& key, const AnyValu
         void operator()(const std::string& v) { EXPECT_EQ(file.GetString(key, v + "?"), v); }
         void operator()(const std::vector<std::string>& v) { EXPECT_EQ(file.GetStringList(key), v); }
         void operator()(const std::vector<int32_t>& v) { EXPECT_EQ(file.GetIntList(key), v); }
-        void operator()(const Json& v) { EXPECT_EQ(file.GetJson(key), v); }
+        void operator()(const Json& v)
+        {
+            EXPECT_EQ(file.GetJson(key), v);
+            // The in-place read sees the same value, once.
+            int reads = 0;
+            EXPECT_TRUE(file.ReadJson(key, [&](const Json& seen) {
+                ++reads;
+                EXPECT_EQ(seen, v);
+            }));
+            EXPECT_EQ(reads, 1);
+        }
     };
     std::visit(Checker{file, key}, expected);
 }
@@ -185,6 +195,7 @@ void ExpectOtherGettersFallBack(const SaveFile& file, const std::string& key, co
     }
     if (type != 8) {
         EXPECT_FALSE(file.GetJson(key).has_value());
+        EXPECT_FALSE(file.ReadJson(key, [](const Json&) { ADD_FAILURE() << "read called without a value"; }));
     }
 }
 
@@ -725,6 +736,7 @@ TEST_F(SaveFileTest, MalformedEntriesReadAsDefaultsAndAreKeptInTheFile)
         EXPECT_FALSE(file.TypeOf(key).has_value());
         ExpectOtherGettersFallBack(file, key, Json());
         EXPECT_FALSE(file.GetJson(key).has_value());
+        EXPECT_FALSE(file.ReadJson(key, [](const Json&) { ADD_FAILURE() << "read called without a value"; }));
     }
     EXPECT_EQ(Warnings(), warnings + 1) << "one line for the whole file";
     EXPECT_TRUE(CorruptCopies(_folder, SaveFiles::DefaultFileName).empty());

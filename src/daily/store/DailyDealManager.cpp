@@ -129,11 +129,11 @@ void DailyDealManager::LoadDeals()
     if (!Host::SaveFiles::FileExists(DealsFileName))
         return;
     // An unparsable file is moved aside here, by the save-file facility, and reads as empty.
-    const std::optional<Json> stored = Host::SaveFiles::Named(DealsFileName).GetJson(DealsKey);
-    if (!stored)
-        return;
+    // Read in place: the deals are some hundred thousand nodes, and a copy of them is the start's main cost.
     int dropped = 0;
-    _dailyDealLevels = DealsFromJson(*stored, dropped);
+    Host::SaveFiles::Named(DealsFileName).ReadJson(DealsKey, [&](const Json& stored) {
+        _dailyDealLevels = DealsFromJson(stored, dropped);
+    });
     if (dropped > 0)
         Host::Log::Warning(std::string("Daily deals: ") + std::to_string(dropped) +
                            " unusable entries were dropped; their days get new deals.");
@@ -144,9 +144,8 @@ void DailyDealManager::LoadResults()
     const Host::SaveFile& settings = Host::SaveFiles::Default();
     int dropped = 0;
     if (settings.HasKey(ResultsKey())) {
-        if (const std::optional<Json> stored = settings.GetJson(ResultsKey()))
-            _dailyDealPassedlevels = ResultsFromJson(*stored, dropped);
-        else
+        if (!settings.ReadJson(ResultsKey(),
+                               [&](const Json& stored) { _dailyDealPassedlevels = ResultsFromJson(stored, dropped); }))
             ++dropped;
     } else if (Host::SaveFiles::IsValidFileName(LegacyResultsFileName)) {
         if (!Host::SaveFiles::FileSystem().IsRegularFile(Host::SaveFiles::DataFolder() / LegacyResultsFileName))
