@@ -65,6 +65,8 @@ constexpr int QuadIndices[6] = {0, 1, 2, 0, 2, 3};
 // picture (its part is the run's place among the frame's runs).
 const char UiSource = 0;
 const char UiGroupSource = 0;
+// The parts of a box drawn in pieces (their part is the command's index, as the whole box's would be).
+const char UiBoxPartSource[9] = {};
 
 uint64_t KeyOf(const void* source, int part)
 {
@@ -638,11 +640,14 @@ bool SceneRenderer::AddUiCommand(size_t index, const UiDrawCommand& c)
         // A plain colour (the toolkit's white, tinted: every backdrop) needs no picture: a blended fill
         // is several times cheaper than a tinted screen-sized texture on the software renderer.
         const bool plain = c.pictureId == PlainPicture && !c.sliced;
-        const Entry* t = c.pictureId.empty() || plain
+        const bool inParts = !plain && c.sliced && _slicedBoxes && AddSlicedBox(index, c, w, h, colour, clip, complete);
+        const Entry* t = inParts || c.pictureId.empty() || plain
                              ? nullptr
                              : Picture(c.pictureId, w, h, c.pixelsPerUnit, c.sliced, standIn);
         complete = complete && !standIn;
-        if (!t) {
+        if (inParts) {
+            // drawn
+        } else if (!t) {
             // A picture the art does not paint (yet) still shows its area, so a layout is never invisible.
             DrawOp& op = _ops.emplace_back();
             op.type = DrawOp::Type::Fill;
@@ -677,12 +682,104 @@ bool SceneRenderer::AddUiCommand(size_t index, const UiDrawCommand& c)
         const SDL_FPoint quad[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
         AddQuad(&UiSource, int(index), true, *t, quad, colour, false, true, clip);
     }
-    if (_ops.size() > before && clip) {
-        DrawOp& op = _ops.back();
+    for (size_t i = before; clip && i < _ops.size(); ++i) {
+        DrawOp& op = _ops[i];
         op.x0 = std::max(op.x0, float(clip->x)), op.y0 = std::max(op.y0, float(clip->y));
         op.x1 = std::min(op.x1, float(clip->x + clip->w)), op.y1 = std::min(op.y1, float(clip->y + clip->h));
     }
     return complete;
+}
+
+bool SceneRenderer::AddSlicedBox(size_t index, const UiDrawCommand& c, int w, int h, SDL_Color colour,
+                                 const SDL_Rect* clip, bool& complete)
+{
+    // Texels alike kept in the middle of a shortened side; its parts stretch the inner half of them, so
+    // that SDL's rounding of a stretched source, cut by a clip rectangle or filtered, still reads alike texels.
+    constexpr int Middle = 16;
+    if (w != int(std::lround(c.rect.width)) || h != int(std::lround(c.rect.height)))
+        return false;
+    const auto [mx, my] = CardArt::AlikeBeyond(c.pictureId, w, h, c.pixelsPerUnit);
+    const bool cutX = mx > 0 && w > 2 * mx + Middle, cutY = my > 0 && h > 2 * my + Middle;
+    const int pw = cutX ? 2 * mx + Middle : w, ph = cutY ? 2 * my + Middle : h;
+    if ((!cutX && !cutY) || int64_t(pw) * int64_t(ph) * 2 > int64_t(w) * int64_t(h))
+        return false;
+    bool standIn = false;
+    const Entry* t = Picture(c.pictureId, pw, ph, c.pixelsPerUnit, true, standIn);
+    if (!t)
+        return false;
+    complete = complete && !standIn;
+    if (t->width != pw || t->height != ph) {
+        // A stand-in of another size until the right one is painted: stretched whole.
+        const SDL_FPoint quad[4] = {{c.rect.x, c.rect.y},
+                                    {c.rect.x + c.rect.width, c.rect.y},
+                                    {c.rect.x + c.rect.width, c.rect.y + c.rect.height},
+                                    {c.rect.x, c.rect.y + c.rect.height}};
+        AddQuad(&UiSource, int(index), true, *t, quad, colour, false, false, clip);
+        return true;
+    }
+    const SDL_Color tint = colour;
+    const Entry* tinted = SameColour(colour, SDL_Color{255, 255, 255, 255}) ? nullptr : Tinted(*t, colour);
+    if (tinted)
+        colour = {255, 255, 255, 255};
+    const Entry& drawn = tinted ? *tinted : *t;
+    // Where the parts lie on screen and which texels they take, per axis: the two ends as painted, the
+    // middle stretched; one part where the side is not shortened.
+    struct Span
+    {
+        int at, size, texel, texels;
+    };
+    auto spans = [](bool cut, int margin, int size, int painted, Span (&out)[3]) {
+        if (!cut) {
+            out[0] = {0, size, 0, painted};
+            return 1;
+        }
+        out[0] = {0, margin, 0, margin};
+        out[1] = {margin, size - 2 * margin, margin + Middle / 4, Middle / 2};
+        out[2] = {size - margin, margin, painted - margin, margin};
+        return 3;
+    };
+    ++_stats.boxesInParts;
+    Span xs[3], ys[3];
+    const int nx = spans(cutX, mx, w, pw, xs), ny = spans(cutY, my, h, ph, ys);
+    // SDL's software renderer takes a quad's source rectangle from its texture coordinates by truncation:
+    // a quarter texel in keeps a texel's edge from falling to the one before it.
+    auto u = [](int texel, int texels) { return texel == 0 ? 0.f : texel == texels ? 1.f : (float(texel) + 0.25f) / float(texels); };
+    const float x0 = std::round(c.rect.x), y0 = std::round(c.rect.y);
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const float l = x0 + float(xs[i].at), r = l + float(xs[i].size);
+            const float top = y0 + float(ys[j].at), bottom = top + float(ys[j].size);
+            DrawOp& op = _ops.emplace_back();
+            op.ui = true;
+            op.source = &UiBoxPartSource[j * 3 + i];
+            op.part = int(index);
+            op.x0 = l, op.x1 = r, op.y0 = top, op.y1 = bottom;
+            if (clip)
+                op.clipped = true, op.clip = *clip;
+            if (i == 1 && j == 1) {
+                // The inside is the tint itself: a fill, which SDL's software renderer draws far faster
+                // than a stretched blend.
+                op.type = DrawOp::Type::Fill;
+                op.exact = true;
+                op.colour = tint;
+                op.fill = {l, top, r - l, bottom - top};
+                continue;
+            }
+            op.type = DrawOp::Type::Quad;
+            // Each part's pixels are its texels one for one, or one stretch of alike texels: a clip cuts it cleanly.
+            op.exact = true;
+            op.texture = drawn.texture;
+            op.textureSerial = drawn.serial;
+            op.opaque = drawn.opaque && colour.a == 255;
+            op.colour = colour;
+            const float u0 = u(xs[i].texel, pw), u1 = u(xs[i].texel + xs[i].texels, pw);
+            const float v0 = u(ys[j].texel, ph), v1 = u(ys[j].texel + ys[j].texels, ph);
+            op.quad[0] = {{l, top}, colour, {u0, v0}};
+            op.quad[1] = {{r, top}, colour, {u1, v0}};
+            op.quad[2] = {{r, bottom}, colour, {u1, v1}};
+            op.quad[3] = {{l, bottom}, colour, {u0, v1}};
+        }
+    return true;
 }
 
 namespace {
@@ -812,72 +909,102 @@ bool SceneRenderer::PatchGroup(GroupPicture& g, std::vector<DrawOp>& ops, int sc
     const int right = std::min(screenW, int(std::ceil(x1))), bottom = std::min(screenH, int(std::ceil(y1)));
     if (left != g.x || top != g.y || right - left != g.w || bottom - top != g.h)
         return false;
-    // What changed, where it was and where it is now; an animated part of a window changes, the rest not.
-    bool any = false;
-    float rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;
-    auto add = [&](const DrawOp& op) {
-        if (!any)
-            rx0 = op.x0, ry0 = op.y0, rx1 = op.x1, ry1 = op.y1, any = true;
-        rx0 = std::min(rx0, op.x0), ry0 = std::min(ry0, op.y0), rx1 = std::max(rx1, op.x1), ry1 = std::max(ry1, op.y1);
+    // The pixels an operation may touch, within the picture, in screen pixels.
+    auto pixelsOf = [&g](const DrawOp& op) {
+        const int l = std::max(g.x, int(std::floor(op.x0)) - 1), t = std::max(g.y, int(std::floor(op.y0)) - 1);
+        const int r = std::min(g.x + g.w, int(std::ceil(op.x1)) + 1), b = std::min(g.y + g.h, int(std::ceil(op.y1)) + 1);
+        return SDL_Rect{l, t, r - l, b - t};
     };
-    for (size_t i = 0; i < ops.size(); ++i)
-        if (!ops[i].SameDrawing(g.ops[i]))
-            add(ops[i]), add(g.ops[i]);
+    // What changed, where it was and where it is now, each on its own: the animated parts of a window
+    // (the win window's score, its cup, its buttons) may lie far apart, and one region around them all
+    // would be most of the picture.
+    std::vector<SDL_Rect> regions;
+    bool any = false;
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].SameDrawing(g.ops[i]))
+            continue;
+        any = true;
+        for (const DrawOp* op : {&ops[i], &g.ops[i]})
+            if (const SDL_Rect r = pixelsOf(*op); r.w > 0 && r.h > 0)
+                regions.push_back(r);
+    }
     if (!any)
         return false;
-    // A scaled or turned picture is not drawn the same when a clip rectangle cuts it: the region grows
-    // to hold every such one it reaches into.
-    SDL_Rect region{};
+    // Regions that meet become one. A scaled or turned picture is not drawn the same when a clip
+    // rectangle cuts it: a region grows to hold every such one it reaches into.
+    auto meet = [](const SDL_Rect& a, const SDL_Rect& b) {
+        return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+    };
+    auto join = [](SDL_Rect& a, const SDL_Rect& b) {
+        const int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+        const int r = std::max(a.x + a.w, b.x + b.w), bottom = std::max(a.y + a.h, b.y + b.h);
+        a = {l, t, r - l, bottom - t};
+    };
     bool settled = false;
-    for (int pass = 0; pass < 8 && !settled; ++pass) {
-        region.x = std::max(g.x, int(std::floor(rx0)) - 1);
-        region.y = std::max(g.y, int(std::floor(ry0)) - 1);
-        region.w = std::min(g.x + g.w, int(std::ceil(rx1)) + 1) - region.x;
-        region.h = std::min(g.y + g.h, int(std::ceil(ry1)) + 1) - region.y;
-        if (region.w <= 0 || region.h <= 0 || float(region.w) * float(region.h) > 0.6f * float(g.w) * float(g.h))
-            return false;
-        const float ax0 = float(region.x), ay0 = float(region.y);
-        const float ax1 = ax0 + float(region.w), ay1 = ay0 + float(region.h);
+    for (int pass = 0; pass < 16 && !settled; ++pass) {
         settled = true;
-        for (const DrawOp& op : ops) {
-            if (op.exact || !(op.x0 < ax1 && ax0 < op.x1 && op.y0 < ay1 && ay0 < op.y1))
-                continue;
-            const bool inside = std::max(op.x0, float(g.x)) >= ax0 && std::min(op.x1, float(g.x + g.w)) <= ax1 &&
-                                std::max(op.y0, float(g.y)) >= ay0 && std::min(op.y1, float(g.y + g.h)) <= ay1;
-            if (!inside)
-                add(op), settled = false;
+        for (size_t a = 0; a < regions.size(); ++a)
+            for (size_t b = a + 1; b < regions.size();)
+                if (meet(regions[a], regions[b])) {
+                    join(regions[a], regions[b]);
+                    regions.erase(regions.begin() + std::ptrdiff_t(b));
+                    b = a + 1; // the grown one may meet those passed over
+                } else {
+                    ++b;
+                }
+        for (SDL_Rect& region : regions) {
+            const float ax0 = float(region.x), ay0 = float(region.y);
+            const float ax1 = ax0 + float(region.w), ay1 = ay0 + float(region.h);
+            for (const DrawOp& op : ops) {
+                if (op.exact || !(op.x0 < ax1 && ax0 < op.x1 && op.y0 < ay1 && ay0 < op.y1))
+                    continue;
+                const bool inside = std::max(op.x0, float(g.x)) >= ax0 && std::min(op.x1, float(g.x + g.w)) <= ax1 &&
+                                    std::max(op.y0, float(g.y)) >= ay0 && std::min(op.y1, float(g.y + g.h)) <= ay1;
+                if (!inside)
+                    join(region, pixelsOf(op)), settled = false;
+            }
         }
     }
     if (!settled)
         return false;
+    double area = 0;
+    for (const SDL_Rect& region : regions)
+        area += double(region.w) * double(region.h);
+    if (area > 0.6 * double(g.w) * double(g.h))
+        return false;
     g.ops = std::move(ops);
-    // The region is cleared to nothing and drawn again as the whole picture would be, operation by
+    // Each region is cleared to nothing and drawn again as the whole picture would be, operation by
     // operation with the same blending, cut at its edges.
-    const SDL_Rect local{region.x - g.x, region.y - g.y, region.w, region.h};
     SDL_SetRenderTarget(_renderer, g.target);
     _drawingGroup = true;
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
-    SDL_RenderFillRect(_renderer, &local);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     const SDL_BlendMode copy = SDL_BLENDMODE_NONE;
-    const float ax0 = float(region.x), ay0 = float(region.y);
-    const float ax1 = ax0 + float(region.w), ay1 = ay0 + float(region.h);
-    for (size_t i = 0; i < g.ops.size(); ++i) {
-        if (!(g.ops[i].x0 < ax1 && ax0 < g.ops[i].x1 && g.ops[i].y0 < ay1 && ay0 < g.ops[i].y1))
-            continue;
-        DrawOp op = g.ops[i];
-        const float dx = -float(g.x), dy = -float(g.y);
-        for (SDL_Vertex& v : op.quad)
-            Shift(v.position, dx, dy);
-        for (SDL_Vertex& v : op.vertices)
-            Shift(v.position, dx, dy);
-        op.fill.x += dx, op.fill.y += dy;
-        op.clip.x -= g.x, op.clip.y -= g.y;
-        bool onNothing = true;
-        for (size_t j = 0; j < i && onNothing; ++j)
-            onNothing = !g.ops[j].Overlaps(g.ops[i]);
-        Execute(op, &local, onNothing ? &copy : nullptr);
+    std::vector<signed char> onNothing(g.ops.size(), -1);
+    for (const SDL_Rect& region : regions) {
+        const SDL_Rect local{region.x - g.x, region.y - g.y, region.w, region.h};
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+        SDL_RenderFillRect(_renderer, &local);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        const float ax0 = float(region.x), ay0 = float(region.y);
+        const float ax1 = ax0 + float(region.w), ay1 = ay0 + float(region.h);
+        for (size_t i = 0; i < g.ops.size(); ++i) {
+            if (!(g.ops[i].x0 < ax1 && ax0 < g.ops[i].x1 && g.ops[i].y0 < ay1 && ay0 < g.ops[i].y1))
+                continue;
+            DrawOp op = g.ops[i];
+            const float dx = -float(g.x), dy = -float(g.y);
+            for (SDL_Vertex& v : op.quad)
+                Shift(v.position, dx, dy);
+            for (SDL_Vertex& v : op.vertices)
+                Shift(v.position, dx, dy);
+            op.fill.x += dx, op.fill.y += dy;
+            op.clip.x -= g.x, op.clip.y -= g.y;
+            if (onNothing[i] < 0) {
+                onNothing[i] = 1;
+                for (size_t j = 0; j < i && onNothing[i]; ++j)
+                    onNothing[i] = !g.ops[j].Overlaps(g.ops[i]);
+            }
+            Execute(op, &local, onNothing[i] ? &copy : nullptr);
+        }
     }
     _drawingGroup = false;
     SDL_SetRenderTarget(_renderer, nullptr);
@@ -958,6 +1085,10 @@ void SceneRenderer::Execute(const DrawOp& op, const SDL_Rect* region, const SDL_
             SDL_RenderCopy(_renderer, picture, nullptr, &pixels);
             break;
         }
+        // An opaque fill blended puts the same pixels as one that replaces them, through a slower loop.
+        const SDL_BlendMode replace = SDL_BLENDMODE_NONE;
+        if (!blend && op.colour.a == 255)
+            blend = &replace;
         if (blend)
             SDL_SetRenderDrawBlendMode(_renderer, *blend);
         SDL_SetRenderDrawColor(_renderer, op.colour.r, op.colour.g, op.colour.b, op.colour.a);

@@ -82,6 +82,9 @@ class SceneRenderer
     // Off: tinted pictures are drawn with SDL's own tint (the reference the tinted copies are compared
     // with). On by default on SDL's software renderer.
     void SetTintedCopies(bool on) { _tintedCopies = on; }
+    // Off: the UI's large plain boxes are painted whole at their size (the reference the boxes drawn in
+    // parts are compared with). On by default.
+    void SetSlicedBoxes(bool on) { _slicedBoxes = on; }
 
     // What the last Draw did, for tests and measurements.
     struct FrameStats
@@ -92,6 +95,7 @@ class SceneRenderer
         bool uiRebuilt = false;
         size_t groupsRedrawn = 0; // moving runs drawn into their pictures this frame
         size_t groupsPatched = 0; // moving runs whose pictures were drawn again only where they changed
+        size_t boxesInParts = 0;  // UI boxes painted small and drawn in parts
     };
     const FrameStats& LastFrame() const { return _stats; }
 
@@ -164,6 +168,10 @@ class SceneRenderer
     bool BuildTableOps(const WindowMetrics& metrics);
     bool BuildUiOps();
     bool AddUiCommand(size_t index, const UiDrawCommand& command);
+    // A large box whose middle is alike (a panel, a button) painted only as large as its ends need and
+    // drawn in up to nine parts, the middle ones stretched: false where it is better drawn whole.
+    bool AddSlicedBox(size_t index, const UiDrawCommand& command, int w, int h, SDL_Color colour,
+                      const SDL_Rect* clip, bool& complete);
     void AddQuad(const void* source, int part, bool ui, const Entry& texture, const SDL_FPoint (&corners)[4],
                  SDL_Color colour, bool flipX, bool exactSize, const SDL_Rect* clip);
     // `blend` overrides how the operation meets what lies under it (a group's picture starts transparent).
@@ -203,6 +211,7 @@ class SceneRenderer
     size_t _tintBudget = size_t(2) << 20;
     bool _software = false;
     bool _tintedCopies = true;
+    bool _slicedBoxes = true;
     uint64_t _nextSerial = 1;
 
     struct Queued
