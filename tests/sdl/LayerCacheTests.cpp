@@ -296,7 +296,7 @@ TEST_F(LayerCache, CachedFramesMatchWholeFrames)
 
 // A window sliding over the table is drawn as one picture moved each frame: the same pixels as drawing
 // every frame afresh, through a slide, a backdrop fading under it, a text changing mid-slide, controls far
-// apart changing together, a second
+// apart changing together, a control added, a control reaching past the picture's edge, a second
 // window leaving while the first arrives, the slide's end and the next slide; the picture is drawn once
 // per content, and a window that leaves as it came takes the picture it came with.
 TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
@@ -373,7 +373,25 @@ TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
          },
          0,
          1},
-        {"the window's picture grows: drawn whole",
+        {"a label fades in below the title, one control more: drawn in place",
+         [&] {
+             if (window.size() == 7) {
+                 window.push_back(Text({60, 330, 240, 40}, "Best 1200"));
+                 window.back().tint.a = 0.3f;
+             }
+             slideTo(offset -= 2);
+         },
+         0,
+         1},
+        {"the button grows past the panel's side, as the win window's strip: the picture grows, only its new "
+         "edge and the button drawn",
+         [&] {
+             window[3].rect = {22, 418, 316, 64};
+             slideTo(offset -= 2);
+         },
+         0,
+         1},
+        {"the window's panel grows: drawn whole",
          [&] {
              window[1].rect.height = 342;
              slideTo(offset -= 5);

@@ -766,8 +766,10 @@ bool SceneRenderer::AddSlicedBox(size_t index, const UiDrawCommand& c, int w, in
                 continue;
             }
             op.type = DrawOp::Type::Quad;
-            // Each part's pixels are its texels one for one, or one stretch of alike texels: a clip cuts it cleanly.
+            // Each part's pixels are its texels one for one, or a stretch of alike texels that Execute cuts
+            // itself: a clip rectangle cuts it cleanly.
             op.exact = true;
+            op.stretched = uint8_t((cutX && i == 1 ? 1 : 0) | (cutY && j == 1 ? 2 : 0));
             op.texture = drawn.texture;
             op.textureSerial = drawn.serial;
             op.opaque = drawn.opaque && colour.a == 255;
@@ -899,47 +901,76 @@ void SceneRenderer::AddGroup(size_t ordinal, size_t first, int offsetX, int offs
 
 bool SceneRenderer::PatchGroup(GroupPicture& g, std::vector<DrawOp>& ops, int screenW, int screenH)
 {
-    if (!g.target || ops.size() != g.ops.size() || ops.empty())
+    if (!g.target || ops.empty())
         return false;
-    // The same picture bounds: else the picture is made anew.
     float x0 = ops[0].x0, y0 = ops[0].y0, x1 = ops[0].x1, y1 = ops[0].y1;
     for (const DrawOp& op : ops)
         x0 = std::min(x0, op.x0), y0 = std::min(y0, op.y0), x1 = std::max(x1, op.x1), y1 = std::max(y1, op.y1);
     const int left = std::max(0, int(std::floor(x0))), top = std::max(0, int(std::floor(y0)));
     const int right = std::min(screenW, int(std::ceil(x1))), bottom = std::min(screenH, int(std::ceil(y1)));
-    if (left != g.x || top != g.y || right - left != g.w || bottom - top != g.h)
+    if (right <= left || bottom <= top)
         return false;
+    const SDL_Rect was{g.x, g.y, g.w, g.h}, now{left, top, right - left, bottom - top};
+    const bool moved = !SDL_RectEquals(&was, &now);
     // The pixels an operation may touch, within the picture, in screen pixels.
-    auto pixelsOf = [&g](const DrawOp& op) {
-        const int l = std::max(g.x, int(std::floor(op.x0)) - 1), t = std::max(g.y, int(std::floor(op.y0)) - 1);
-        const int r = std::min(g.x + g.w, int(std::ceil(op.x1)) + 1), b = std::min(g.y + g.h, int(std::ceil(op.y1)) + 1);
+    auto pixelsOf = [&now](const DrawOp& op) {
+        const int l = std::max(now.x, int(std::floor(op.x0)) - 1), t = std::max(now.y, int(std::floor(op.y0)) - 1);
+        const int r = std::min(now.x + now.w, int(std::ceil(op.x1)) + 1);
+        const int b = std::min(now.y + now.h, int(std::ceil(op.y1)) + 1);
         return SDL_Rect{l, t, r - l, b - t};
     };
-    // What changed, where it was and where it is now, each on its own: the animated parts of a window
-    // (the win window's score, its cup, its buttons) may lie far apart, and one region around them all
-    // would be most of the picture.
+    // What the picture holds that stays the same, in the same order, keeps its pixels. Everything else
+    // changes them, where it was and where it is now, each on its own: the animated parts of a window
+    // (the win window's labels fading in, its strip growing) may lie far apart, and one region around
+    // them all would be most of the picture.
     std::vector<SDL_Rect> regions;
-    bool any = false;
-    for (size_t i = 0; i < ops.size(); ++i) {
-        if (ops[i].SameDrawing(g.ops[i]))
-            continue;
-        any = true;
-        for (const DrawOp* op : {&ops[i], &g.ops[i]})
-            if (const SDL_Rect r = pixelsOf(*op); r.w > 0 && r.h > 0)
-                regions.push_back(r);
+    auto add = [&](const DrawOp& op) {
+        if (const SDL_Rect r = pixelsOf(op); r.w > 0 && r.h > 0)
+            regions.push_back(r);
+    };
+    std::unordered_map<uint64_t, size_t> held;
+    held.reserve(g.ops.size());
+    for (size_t k = 0; k < g.ops.size(); ++k)
+        held.emplace(KeyOf(g.ops[k].source, g.ops[k].part), k);
+    std::vector<char> stays(g.ops.size(), 0);
+    bool any = moved, first = true;
+    size_t last = 0;
+    for (const DrawOp& op : ops) {
+        auto it = held.find(KeyOf(op.source, op.part));
+        if (it != held.end() && g.ops[it->second].SameDrawing(op) && (first || it->second > last)) {
+            stays[it->second] = 1;
+            last = it->second, first = false;
+        } else {
+            add(op), any = true;
+        }
     }
+    for (size_t k = 0; k < g.ops.size(); ++k)
+        if (!stays[k])
+            add(g.ops[k]), any = true;
     if (!any)
         return false;
-    // Regions that meet become one. A scaled or turned picture is not drawn the same when a clip
-    // rectangle cuts it: a region grows to hold every such one it reaches into.
-    auto meet = [](const SDL_Rect& a, const SDL_Rect& b) {
-        return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
-    };
-    auto join = [](SDL_Rect& a, const SDL_Rect& b) {
+    // A picture that grows keeps what it held where it held it: only its new edges are drawn.
+    if (moved) {
+        SDL_Rect kept{};
+        if (!SDL_IntersectRect(&was, &now, &kept))
+            return false;
+        const int l = kept.x, t = kept.y, r = kept.x + kept.w, b = kept.y + kept.h;
+        for (const SDL_Rect& edge : {SDL_Rect{now.x, now.y, now.w, t - now.y}, SDL_Rect{now.x, b, now.w, now.y + now.h - b},
+                                     SDL_Rect{now.x, t, l - now.x, b - t}, SDL_Rect{r, t, now.x + now.w - r, b - t}})
+            if (edge.w > 0 && edge.h > 0)
+                regions.push_back(edge);
+    }
+    // Two regions become one where that draws no more pixels than the two apart (regions that overlap
+    // are each drawn whole, so the same pixels twice). A scaled or turned picture is not drawn the same
+    // when a clip rectangle cuts it: a region grows to hold every such one it reaches into.
+    auto joined = [](const SDL_Rect& a, const SDL_Rect& b) {
         const int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
         const int r = std::max(a.x + a.w, b.x + b.w), bottom = std::max(a.y + a.h, b.y + b.h);
-        a = {l, t, r - l, bottom - t};
+        return SDL_Rect{l, t, r - l, bottom - t};
     };
+    auto area = [](const SDL_Rect& r) { return int64_t(r.w) * int64_t(r.h); };
+    auto meet = [&](const SDL_Rect& a, const SDL_Rect& b) { return area(joined(a, b)) <= area(a) + area(b); };
+    auto join = [&](SDL_Rect& a, const SDL_Rect& b) { a = joined(a, b); };
     bool settled = false;
     for (int pass = 0; pass < 16 && !settled; ++pass) {
         settled = true;
@@ -958,8 +989,8 @@ bool SceneRenderer::PatchGroup(GroupPicture& g, std::vector<DrawOp>& ops, int sc
             for (const DrawOp& op : ops) {
                 if (op.exact || !(op.x0 < ax1 && ax0 < op.x1 && op.y0 < ay1 && ay0 < op.y1))
                     continue;
-                const bool inside = std::max(op.x0, float(g.x)) >= ax0 && std::min(op.x1, float(g.x + g.w)) <= ax1 &&
-                                    std::max(op.y0, float(g.y)) >= ay0 && std::min(op.y1, float(g.y + g.h)) <= ay1;
+                const bool inside = std::max(op.x0, float(now.x)) >= ax0 && std::min(op.x1, float(now.x + now.w)) <= ax1 &&
+                                    std::max(op.y0, float(now.y)) >= ay0 && std::min(op.y1, float(now.y + now.h)) <= ay1;
                 if (!inside)
                     join(region, pixelsOf(op)), settled = false;
             }
@@ -967,11 +998,27 @@ bool SceneRenderer::PatchGroup(GroupPicture& g, std::vector<DrawOp>& ops, int sc
     }
     if (!settled)
         return false;
-    double area = 0;
+    int64_t drawn = 0;
     for (const SDL_Rect& region : regions)
-        area += double(region.w) * double(region.h);
-    if (area > 0.6 * double(g.w) * double(g.h))
+        drawn += area(region);
+    if (double(drawn) > 0.6 * double(area(now)))
         return false;
+    if (moved) {
+        SDL_Texture* grown =
+            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, now.w, now.h);
+        if (!grown)
+            return false;
+        SDL_SetTextureBlendMode(grown, SDL_BLENDMODE_BLEND);
+        SDL_Rect kept{};
+        SDL_IntersectRect(&was, &now, &kept);
+        const SDL_Rect from{kept.x - was.x, kept.y - was.y, kept.w, kept.h}, to{kept.x - now.x, kept.y - now.y, kept.w, kept.h};
+        SDL_SetRenderTarget(_renderer, grown);
+        SDL_SetTextureBlendMode(g.target, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(_renderer, g.target, &from, &to);
+        SDL_DestroyTexture(g.target);
+        g.target = grown;
+        g.x = now.x, g.y = now.y, g.w = now.w, g.h = now.h;
+    }
     g.ops = std::move(ops);
     // Each region is cleared to nothing and drawn again as the whole picture would be, operation by
     // operation with the same blending, cut at its edges.
@@ -1063,10 +1110,36 @@ void SceneRenderer::Execute(const DrawOp& op, const SDL_Rect* region, const SDL_
     if (clip)
         SDL_RenderSetClipRect(_renderer, clip);
     switch (op.type) {
-    case DrawOp::Type::Quad:
+    case DrawOp::Type::Quad: {
+        const SDL_Vertex* quad = op.quad;
+        SDL_Vertex cut[4];
+        if (op.stretched && clip) {
+            // SDL cuts a stretched picture by shrinking its source in proportion, rounded, which can lose
+            // the few texels a box's middle part stretches: such a part is cut here, along its stretch,
+            // where its texels are alike (across it SDL's cut is exact, one texel a pixel).
+            std::copy(op.quad, op.quad + 4, cut);
+            if (op.stretched & 1) {
+                const float a = std::max(cut[0].position.x, float(clip->x));
+                const float b = std::min(cut[1].position.x, float(clip->x + clip->w));
+                if (b <= a)
+                    break;
+                cut[0].position.x = cut[3].position.x = a;
+                cut[1].position.x = cut[2].position.x = b;
+            }
+            if (op.stretched & 2) {
+                const float a = std::max(cut[0].position.y, float(clip->y));
+                const float b = std::min(cut[3].position.y, float(clip->y + clip->h));
+                if (b <= a)
+                    break;
+                cut[0].position.y = cut[1].position.y = a;
+                cut[2].position.y = cut[3].position.y = b;
+            }
+            quad = cut;
+        }
         SDL_SetTextureBlendMode(op.texture, blend ? *blend : op.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_RenderGeometry(_renderer, op.texture, op.quad, 4, QuadIndices, 6);
+        SDL_RenderGeometry(_renderer, op.texture, quad, 4, QuadIndices, 6);
         break;
+    }
     case DrawOp::Type::Mesh:
         if (blend)
             SDL_SetRenderDrawBlendMode(_renderer, *blend);

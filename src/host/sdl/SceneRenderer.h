@@ -125,6 +125,7 @@ class SceneRenderer
         bool opaque = false; // an opaque texture drawn at full opacity: copied, not blended
         bool clipped = false;
         bool exact = false;           // drawn texel for pixel (or a plain fill): a clip rectangle cuts it cleanly
+        uint8_t stretched = 0;        // a box's middle part, its texels alike along x (1) or y (2), stretched
         const void* source = nullptr; // the component or UI command it comes from
         int part = 0;                 // a text's line, a UI command's index
         SDL_Texture* texture = nullptr;
