@@ -16,7 +16,12 @@
 // A run of UI commands that moves as one (a sliding window, host/UiLayer.h) is drawn into a picture of
 // its own, where it rests, and that picture is drawn moved: while the window slides each frame blends
 // one picture instead of every control. The picture is drawn again only when the run's operations
-// differ from those it holds. With caching off it is drawn afresh every frame.
+// differ from those it holds, and then only in the regions that changed. With caching off it is drawn
+// afresh every frame.
+//
+// A large plain box of the UI (a window's panel, a button) is painted only as large as its corners need
+// and drawn in parts, its edges stretched and its inside filled: painting and tinting a screen-sized panel
+// whole would take most of the frame its window starts to slide on.
 #include "host/sdl/SdlCoords.h"
 
 #include <SDL_render.h>
