@@ -43,6 +43,15 @@ const std::vector<std::string>& UiIconNames();
 const std::vector<std::string>& UiCupNames();
 // pixelsPerPoint turns the radii and strokes given in UI points into pixels.
 Canvas UiShape(int shape, int w, int h, float pixelsPerPoint);
+// How far in from its ends a shape painted at this size is alike: every column at least x pixels in from
+// both sides is the same, and so is every row y pixels in; painted at any other size at least as large
+// as twice that, the ends are the same pixels. Zero on an axis where no such margin holds. Where both
+// hold, the pixels in from both are opaque white.
+struct UiShapeAlike
+{
+    int x = 0, y = 0;
+};
+UiShapeAlike UiShapeAlikeBeyond(int shape, int w, int h, float pixelsPerPoint);
 Canvas UiIcon(int icon, int w, int h);
 Canvas UiCup(int cup, int w, int h);
 

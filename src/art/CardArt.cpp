@@ -129,6 +129,16 @@ std::optional<Canvas> CardArt::Paint(const std::string& id, int w, int h, float 
     return std::nullopt;
 }
 
+std::pair<int, int> CardArt::AlikeBeyond(const std::string& id, int w, int h, float pixelsPerUnit)
+{
+    const std::optional<ArtId> art = ParseArtId(id);
+    if (!art || art->kind != ArtKind::UiShape || w < 1 || h < 1)
+        return {0, 0};
+    const Painters::UiShapeAlike alike =
+        Painters::UiShapeAlikeBeyond(art->style, w, h, pixelsPerUnit > 0.f ? pixelsPerUnit : 1.f);
+    return {alike.x, alike.y};
+}
+
 std::optional<Canvas> CardArt::Paint(const ArtId& id, int w, int h, float pixelsPerUnit)
 {
     if (w < 1 || h < 1 || w > 4096 || h > 4096)

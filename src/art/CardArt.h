@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tindra::Art {
@@ -65,6 +66,13 @@ class CardArt
     // None for an unknown id or a size outside 1..4096.
     std::optional<Canvas> Paint(const std::string& id, int widthPixels, int heightPixels, float pixelsPerUnit);
     std::optional<Canvas> Paint(const ArtId& id, int widthPixels, int heightPixels, float pixelsPerUnit);
+
+    // How far in from its ends a picture painted at this size is alike (columns x pixels in from both
+    // sides are all the same, rows y pixels in too), so that it may be painted smaller and its middle
+    // stretched; zero on an axis where that does not hold, and for every picture but the UI's plain boxes.
+    // Where both hold, the pixels in from both are opaque white (the box's inside, shown in its tint).
+    static std::pair<int, int> AlikeBeyond(const std::string& id, int widthPixels, int heightPixels,
+                                           float pixelsPerUnit);
 
     // Every id of the set, for tests and the asset check.
     static std::vector<std::string> AllIds();

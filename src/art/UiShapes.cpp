@@ -140,4 +140,30 @@ Canvas UiShape(int shape, int w, int h, float ppp)
     return c;
 }
 
+UiShapeAlike UiShapeAlikeBeyond(int shape, int w, int h, float ppp)
+{
+    // A rounded box is alike along an axis wherever its corners do not reach: past the radius every
+    // column (row) is the distance to the same straight edges. One pixel more for the edge's soft pixel.
+    // Where both axes are alike the box is wholly inside: the ink, opaque.
+    auto past = [](float radius) { return int(std::ceil(radius)) + 1; };
+    const float W = float(w), H = float(h), M = std::min(W, H);
+    switch (Shape(shape)) {
+    case Shape::Panel:
+        return {past(std::min(PanelRadius * ppp, M / 2)), past(std::min(PanelRadius * ppp, M / 2))};
+    case Shape::Button:
+        return {past(std::min(ButtonRadius * ppp, M / 2)), past(std::min(ButtonRadius * ppp, M / 2))};
+    case Shape::PanelTop: {
+        const int r = past(std::min(PanelRadius * ppp, std::min(W / 2, H)));
+        return {r, r};
+    }
+    case Shape::Pill:
+    case Shape::ToggleTrack:
+    case Shape::Scrollbar:
+        // Round ends along the longer side only; across it every line differs.
+        return {W > H ? past(M / 2) : 0, H > W ? past(M / 2) : 0};
+    default:
+        return {};
+    }
+}
+
 } // namespace Tindra::Art::Painters

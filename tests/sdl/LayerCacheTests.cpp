@@ -295,7 +295,8 @@ TEST_F(LayerCache, CachedFramesMatchWholeFrames)
 }
 
 // A window sliding over the table is drawn as one picture moved each frame: the same pixels as drawing
-// every frame afresh, through a slide, a backdrop fading under it, a text changing mid-slide, a second
+// every frame afresh, through a slide, a backdrop fading under it, a text changing mid-slide, controls far
+// apart changing together, a control added, a control reaching past the picture's edge, a second
 // window leaving while the first arrives, the slide's end and the next slide; the picture is drawn once
 // per content, and a window that leaves as it came takes the picture it came with.
 TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
@@ -363,7 +364,34 @@ TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
          },
          0,
          1},
-        {"the window's picture grows: drawn whole",
+        {"its title and the badge far below it fade together, as in the win window's entrance: two regions "
+         "drawn again, not the picture whole",
+         [&] {
+             window[2].tint.a = 0.7f;
+             window[5].tint.a = 0.8f;
+             slideTo(offset -= 3);
+         },
+         0,
+         1},
+        {"a label fades in below the title, one control more: drawn in place",
+         [&] {
+             if (window.size() == 7) {
+                 window.push_back(Text({60, 330, 240, 40}, "Best 1200"));
+                 window.back().tint.a = 0.3f;
+             }
+             slideTo(offset -= 2);
+         },
+         0,
+         1},
+        {"the button grows past the panel's side, as the win window's strip: the picture grows, only its new "
+         "edge and the button drawn",
+         [&] {
+             window[3].rect = {22, 418, 316, 64};
+             slideTo(offset -= 2);
+         },
+         0,
+         1},
+        {"the window's panel grows: drawn whole",
          [&] {
              window[1].rect.height = 342;
              slideTo(offset -= 5);
@@ -476,6 +504,67 @@ TEST_F(LayerCache, TintedCopiesLookAsSdlsTint)
                                             << d.x << "," << d.y;
             }
         }
+}
+
+
+// A large box whose middle is alike (a panel, a button, a pill, a scroll bar) is painted only as large as
+// its ends need and drawn in parts, the middle stretched: it looks as the box painted whole. In a window's
+// picture, where the parts land on nothing, pixel for pixel; blended over the table, within the rounding
+// of SDL's blitters (a wrong margin, a texel's edge off by one or a lost tint is off by far more). Cut by a
+// clip rectangle and patched in a sliding window, as the whole box would be.
+TEST_F(LayerCache, BoxesDrawnInPartsLookAsPaintedWhole)
+{
+    Offscreen parts(art, fonts, true), whole(art, fonts, true);
+    ASSERT_TRUE(parts.scene && whole.scene) << SDL_GetError();
+    whole.scene->SetSlicedBoxes(false);
+    label->Tint = {1, 1, 1, 1};
+    auto box = [](Rect rect, const char* picture, float ppu) {
+        UiDrawCommand c = Image(rect, picture, true);
+        c.pixelsPerUnit = ppu;
+        return c;
+    };
+    const std::vector<std::pair<const char*, UiDrawCommand>> boxes = {
+        {"panel, small corners", box({30, 180, 300, 330}, "ui/panel", 0.33f)},
+        {"panel, large corners, off the pixel grid", box({20.4f, 60.6f, 317.2f, 520.3f}, "ui/panel", 2.5f)},
+        {"panel with a square top", box({10, 100, 340, 300}, "ui/panel/top", 1.5f)},
+        {"button", box({40, 420, 280, 90}, "ui/button", 2.f)},
+        {"button, small corners", box({60, 520, 240, 70}, "ui/button", 1.f)},
+        {"pill", box({20, 300, 320, 44}, "ui/pill", 1.f)},
+        {"scroll bar", box({340, 40, 8, 560}, "ui/scrollbar", 1.f)},
+    };
+    const std::vector<std::pair<const char*, Color>> tints = {
+        {"white", {1, 1, 1, 1}},
+        {"coloured, opaque", {0.2f, 0.3f, 0.45f, 1}},
+        {"coloured, see-through", {0.9f, 0.4f, 0.2f, 0.6f}},
+    };
+    for (const auto& [name, command] : boxes)
+        for (const auto& [tint, colour] : tints)
+            for (const bool clipped : {false, true})
+                for (const bool sliding : {false, true}) {
+                    UiDrawCommand c = command;
+                    c.tint = colour;
+                    if (clipped) {
+                        c.clipped = true;
+                        c.clip = {c.rect.x + c.rect.width * 0.2f, c.rect.y + c.rect.height / 3, c.rect.width * 0.7f,
+                                  c.rect.height / 2};
+                    }
+                    // A label over the box, which the box's parts must not cover or leave out.
+                    const std::vector<UiDrawCommand> commands = {c, Text(c.rect, "Rules")};
+                    UiLayer::SetCommands(commands, sliding ? std::vector<UiGroup>{{0, 2, 0, 31}} : std::vector<UiGroup>{});
+                    parts.Draw();
+                    whole.Draw();
+                    const std::string what = std::string(name) + ", " + tint + (clipped ? ", clipped" : "") +
+                                             (sliding ? ", sliding" : "");
+                    EXPECT_EQ(parts.scene->LastFrame().boxesInParts, 1u) << what;
+                    EXPECT_EQ(whole.scene->LastFrame().boxesInParts, 0u) << what;
+                    const Difference d = Compare(parts, whole);
+                    if (sliding)
+                        EXPECT_EQ(d.pixels, 0u) << what << ": first at " << d.x << "," << d.y << " parts " << std::hex
+                                                << parts.Pixel(d.x, d.y) << " whole " << whole.Pixel(d.x, d.y);
+                    else
+                        EXPECT_LE(d.largest, 3) << what << ": " << d.pixels << " pixels differ, first at " << d.x
+                                                << "," << d.y;
+                }
 }
 
 } // namespace

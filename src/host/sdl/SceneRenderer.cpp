@@ -65,6 +65,8 @@ constexpr int QuadIndices[6] = {0, 1, 2, 0, 2, 3};
 // picture (its part is the run's place among the frame's runs).
 const char UiSource = 0;
 const char UiGroupSource = 0;
+// The parts of a box drawn in pieces (their part is the command's index, as the whole box's would be).
+const char UiBoxPartSource[9] = {};
 
 uint64_t KeyOf(const void* source, int part)
 {
@@ -638,11 +640,14 @@ bool SceneRenderer::AddUiCommand(size_t index, const UiDrawCommand& c)
         // A plain colour (the toolkit's white, tinted: every backdrop) needs no picture: a blended fill
         // is several times cheaper than a tinted screen-sized texture on the software renderer.
         const bool plain = c.pictureId == PlainPicture && !c.sliced;
-        const Entry* t = c.pictureId.empty() || plain
+        const bool inParts = !plain && c.sliced && _slicedBoxes && AddSlicedBox(index, c, w, h, colour, clip, complete);
+        const Entry* t = inParts || c.pictureId.empty() || plain
                              ? nullptr
                              : Picture(c.pictureId, w, h, c.pixelsPerUnit, c.sliced, standIn);
         complete = complete && !standIn;
-        if (!t) {
+        if (inParts) {
+            // drawn
+        } else if (!t) {
             // A picture the art does not paint (yet) still shows its area, so a layout is never invisible.
             DrawOp& op = _ops.emplace_back();
             op.type = DrawOp::Type::Fill;
@@ -677,12 +682,106 @@ bool SceneRenderer::AddUiCommand(size_t index, const UiDrawCommand& c)
         const SDL_FPoint quad[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
         AddQuad(&UiSource, int(index), true, *t, quad, colour, false, true, clip);
     }
-    if (_ops.size() > before && clip) {
-        DrawOp& op = _ops.back();
+    for (size_t i = before; clip && i < _ops.size(); ++i) {
+        DrawOp& op = _ops[i];
         op.x0 = std::max(op.x0, float(clip->x)), op.y0 = std::max(op.y0, float(clip->y));
         op.x1 = std::min(op.x1, float(clip->x + clip->w)), op.y1 = std::min(op.y1, float(clip->y + clip->h));
     }
     return complete;
+}
+
+bool SceneRenderer::AddSlicedBox(size_t index, const UiDrawCommand& c, int w, int h, SDL_Color colour,
+                                 const SDL_Rect* clip, bool& complete)
+{
+    // Texels alike kept in the middle of a shortened side; its parts stretch the inner half of them, so
+    // that SDL's rounding of a stretched source, cut by a clip rectangle or filtered, still reads alike texels.
+    constexpr int Middle = 16;
+    if (w != int(std::lround(c.rect.width)) || h != int(std::lround(c.rect.height)))
+        return false;
+    const auto [mx, my] = CardArt::AlikeBeyond(c.pictureId, w, h, c.pixelsPerUnit);
+    const bool cutX = mx > 0 && w > 2 * mx + Middle, cutY = my > 0 && h > 2 * my + Middle;
+    const int pw = cutX ? 2 * mx + Middle : w, ph = cutY ? 2 * my + Middle : h;
+    if ((!cutX && !cutY) || int64_t(pw) * int64_t(ph) * 2 > int64_t(w) * int64_t(h))
+        return false;
+    bool standIn = false;
+    const Entry* t = Picture(c.pictureId, pw, ph, c.pixelsPerUnit, true, standIn);
+    if (!t)
+        return false;
+    complete = complete && !standIn;
+    if (t->width != pw || t->height != ph) {
+        // A stand-in of another size until the right one is painted: stretched whole.
+        const SDL_FPoint quad[4] = {{c.rect.x, c.rect.y},
+                                    {c.rect.x + c.rect.width, c.rect.y},
+                                    {c.rect.x + c.rect.width, c.rect.y + c.rect.height},
+                                    {c.rect.x, c.rect.y + c.rect.height}};
+        AddQuad(&UiSource, int(index), true, *t, quad, colour, false, false, clip);
+        return true;
+    }
+    const SDL_Color tint = colour;
+    const Entry* tinted = SameColour(colour, SDL_Color{255, 255, 255, 255}) ? nullptr : Tinted(*t, colour);
+    if (tinted)
+        colour = {255, 255, 255, 255};
+    const Entry& drawn = tinted ? *tinted : *t;
+    // Where the parts lie on screen and which texels they take, per axis: the two ends as painted, the
+    // middle stretched; one part where the side is not shortened.
+    struct Span
+    {
+        int at, size, texel, texels;
+    };
+    auto spans = [](bool cut, int margin, int size, int painted, Span (&out)[3]) {
+        if (!cut) {
+            out[0] = {0, size, 0, painted};
+            return 1;
+        }
+        out[0] = {0, margin, 0, margin};
+        out[1] = {margin, size - 2 * margin, margin + Middle / 4, Middle / 2};
+        out[2] = {size - margin, margin, painted - margin, margin};
+        return 3;
+    };
+    ++_stats.boxesInParts;
+    Span xs[3], ys[3];
+    const int nx = spans(cutX, mx, w, pw, xs), ny = spans(cutY, my, h, ph, ys);
+    // SDL's software renderer takes a quad's source rectangle from its texture coordinates by truncation:
+    // a quarter texel in keeps a texel's edge from falling to the one before it.
+    auto u = [](int texel, int texels) { return texel == 0 ? 0.f : texel == texels ? 1.f : (float(texel) + 0.25f) / float(texels); };
+    const float x0 = std::round(c.rect.x), y0 = std::round(c.rect.y);
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const float l = x0 + float(xs[i].at), r = l + float(xs[i].size);
+            const float top = y0 + float(ys[j].at), bottom = top + float(ys[j].size);
+            DrawOp& op = _ops.emplace_back();
+            op.ui = true;
+            op.source = &UiBoxPartSource[j * 3 + i];
+            op.part = int(index);
+            op.x0 = l, op.x1 = r, op.y0 = top, op.y1 = bottom;
+            if (clip)
+                op.clipped = true, op.clip = *clip;
+            if (i == 1 && j == 1) {
+                // The inside is the tint itself: a fill, which SDL's software renderer draws far faster
+                // than a stretched blend.
+                op.type = DrawOp::Type::Fill;
+                op.exact = true;
+                op.colour = tint;
+                op.fill = {l, top, r - l, bottom - top};
+                continue;
+            }
+            op.type = DrawOp::Type::Quad;
+            // Each part's pixels are its texels one for one, or a stretch of alike texels that Execute cuts
+            // itself: a clip rectangle cuts it cleanly.
+            op.exact = true;
+            op.stretched = uint8_t((cutX && i == 1 ? 1 : 0) | (cutY && j == 1 ? 2 : 0));
+            op.texture = drawn.texture;
+            op.textureSerial = drawn.serial;
+            op.opaque = drawn.opaque && colour.a == 255;
+            op.colour = colour;
+            const float u0 = u(xs[i].texel, pw), u1 = u(xs[i].texel + xs[i].texels, pw);
+            const float v0 = u(ys[j].texel, ph), v1 = u(ys[j].texel + ys[j].texels, ph);
+            op.quad[0] = {{l, top}, colour, {u0, v0}};
+            op.quad[1] = {{r, top}, colour, {u1, v0}};
+            op.quad[2] = {{r, bottom}, colour, {u1, v1}};
+            op.quad[3] = {{l, bottom}, colour, {u0, v1}};
+        }
+    return true;
 }
 
 namespace {
@@ -802,82 +901,157 @@ void SceneRenderer::AddGroup(size_t ordinal, size_t first, int offsetX, int offs
 
 bool SceneRenderer::PatchGroup(GroupPicture& g, std::vector<DrawOp>& ops, int screenW, int screenH)
 {
-    if (!g.target || ops.size() != g.ops.size() || ops.empty())
+    if (!g.target || ops.empty())
         return false;
-    // The same picture bounds: else the picture is made anew.
     float x0 = ops[0].x0, y0 = ops[0].y0, x1 = ops[0].x1, y1 = ops[0].y1;
     for (const DrawOp& op : ops)
         x0 = std::min(x0, op.x0), y0 = std::min(y0, op.y0), x1 = std::max(x1, op.x1), y1 = std::max(y1, op.y1);
     const int left = std::max(0, int(std::floor(x0))), top = std::max(0, int(std::floor(y0)));
     const int right = std::min(screenW, int(std::ceil(x1))), bottom = std::min(screenH, int(std::ceil(y1)));
-    if (left != g.x || top != g.y || right - left != g.w || bottom - top != g.h)
+    if (right <= left || bottom <= top)
         return false;
-    // What changed, where it was and where it is now; an animated part of a window changes, the rest not.
-    bool any = false;
-    float rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;
-    auto add = [&](const DrawOp& op) {
-        if (!any)
-            rx0 = op.x0, ry0 = op.y0, rx1 = op.x1, ry1 = op.y1, any = true;
-        rx0 = std::min(rx0, op.x0), ry0 = std::min(ry0, op.y0), rx1 = std::max(rx1, op.x1), ry1 = std::max(ry1, op.y1);
+    const SDL_Rect was{g.x, g.y, g.w, g.h}, now{left, top, right - left, bottom - top};
+    const bool moved = !SDL_RectEquals(&was, &now);
+    // The pixels an operation may touch, within the picture, in screen pixels.
+    auto pixelsOf = [&now](const DrawOp& op) {
+        const int l = std::max(now.x, int(std::floor(op.x0)) - 1), t = std::max(now.y, int(std::floor(op.y0)) - 1);
+        const int r = std::min(now.x + now.w, int(std::ceil(op.x1)) + 1);
+        const int b = std::min(now.y + now.h, int(std::ceil(op.y1)) + 1);
+        return SDL_Rect{l, t, r - l, b - t};
     };
-    for (size_t i = 0; i < ops.size(); ++i)
-        if (!ops[i].SameDrawing(g.ops[i]))
-            add(ops[i]), add(g.ops[i]);
+    // What the picture holds that stays the same, in the same order, keeps its pixels. Everything else
+    // changes them, where it was and where it is now, each on its own: the animated parts of a window
+    // (the win window's labels fading in, its strip growing) may lie far apart, and one region around
+    // them all would be most of the picture.
+    std::vector<SDL_Rect> regions;
+    auto add = [&](const DrawOp& op) {
+        if (const SDL_Rect r = pixelsOf(op); r.w > 0 && r.h > 0)
+            regions.push_back(r);
+    };
+    std::unordered_map<uint64_t, size_t> held;
+    held.reserve(g.ops.size());
+    for (size_t k = 0; k < g.ops.size(); ++k)
+        held.emplace(KeyOf(g.ops[k].source, g.ops[k].part), k);
+    std::vector<char> stays(g.ops.size(), 0);
+    bool any = moved, first = true;
+    size_t last = 0;
+    for (const DrawOp& op : ops) {
+        auto it = held.find(KeyOf(op.source, op.part));
+        if (it != held.end() && g.ops[it->second].SameDrawing(op) && (first || it->second > last)) {
+            stays[it->second] = 1;
+            last = it->second, first = false;
+        } else {
+            add(op), any = true;
+        }
+    }
+    for (size_t k = 0; k < g.ops.size(); ++k)
+        if (!stays[k])
+            add(g.ops[k]), any = true;
     if (!any)
         return false;
-    // A scaled or turned picture is not drawn the same when a clip rectangle cuts it: the region grows
-    // to hold every such one it reaches into.
-    SDL_Rect region{};
-    bool settled = false;
-    for (int pass = 0; pass < 8 && !settled; ++pass) {
-        region.x = std::max(g.x, int(std::floor(rx0)) - 1);
-        region.y = std::max(g.y, int(std::floor(ry0)) - 1);
-        region.w = std::min(g.x + g.w, int(std::ceil(rx1)) + 1) - region.x;
-        region.h = std::min(g.y + g.h, int(std::ceil(ry1)) + 1) - region.y;
-        if (region.w <= 0 || region.h <= 0 || float(region.w) * float(region.h) > 0.6f * float(g.w) * float(g.h))
+    // A picture that grows keeps what it held where it held it: only its new edges are drawn.
+    if (moved) {
+        SDL_Rect kept{};
+        if (!SDL_IntersectRect(&was, &now, &kept))
             return false;
-        const float ax0 = float(region.x), ay0 = float(region.y);
-        const float ax1 = ax0 + float(region.w), ay1 = ay0 + float(region.h);
+        const int l = kept.x, t = kept.y, r = kept.x + kept.w, b = kept.y + kept.h;
+        for (const SDL_Rect& edge : {SDL_Rect{now.x, now.y, now.w, t - now.y}, SDL_Rect{now.x, b, now.w, now.y + now.h - b},
+                                     SDL_Rect{now.x, t, l - now.x, b - t}, SDL_Rect{r, t, now.x + now.w - r, b - t}})
+            if (edge.w > 0 && edge.h > 0)
+                regions.push_back(edge);
+    }
+    // Two regions become one where that draws no more pixels than the two apart (regions that overlap
+    // are each drawn whole, so the same pixels twice). A scaled or turned picture is not drawn the same
+    // when a clip rectangle cuts it: a region grows to hold every such one it reaches into.
+    auto joined = [](const SDL_Rect& a, const SDL_Rect& b) {
+        const int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+        const int r = std::max(a.x + a.w, b.x + b.w), bottom = std::max(a.y + a.h, b.y + b.h);
+        return SDL_Rect{l, t, r - l, bottom - t};
+    };
+    auto area = [](const SDL_Rect& r) { return int64_t(r.w) * int64_t(r.h); };
+    auto meet = [&](const SDL_Rect& a, const SDL_Rect& b) { return area(joined(a, b)) <= area(a) + area(b); };
+    auto join = [&](SDL_Rect& a, const SDL_Rect& b) { a = joined(a, b); };
+    bool settled = false;
+    for (int pass = 0; pass < 16 && !settled; ++pass) {
         settled = true;
-        for (const DrawOp& op : ops) {
-            if (op.exact || !(op.x0 < ax1 && ax0 < op.x1 && op.y0 < ay1 && ay0 < op.y1))
-                continue;
-            const bool inside = std::max(op.x0, float(g.x)) >= ax0 && std::min(op.x1, float(g.x + g.w)) <= ax1 &&
-                                std::max(op.y0, float(g.y)) >= ay0 && std::min(op.y1, float(g.y + g.h)) <= ay1;
-            if (!inside)
-                add(op), settled = false;
+        for (size_t a = 0; a < regions.size(); ++a)
+            for (size_t b = a + 1; b < regions.size();)
+                if (meet(regions[a], regions[b])) {
+                    join(regions[a], regions[b]);
+                    regions.erase(regions.begin() + std::ptrdiff_t(b));
+                    b = a + 1; // the grown one may meet those passed over
+                } else {
+                    ++b;
+                }
+        for (SDL_Rect& region : regions) {
+            const float ax0 = float(region.x), ay0 = float(region.y);
+            const float ax1 = ax0 + float(region.w), ay1 = ay0 + float(region.h);
+            for (const DrawOp& op : ops) {
+                if (op.exact || !(op.x0 < ax1 && ax0 < op.x1 && op.y0 < ay1 && ay0 < op.y1))
+                    continue;
+                const bool inside = std::max(op.x0, float(now.x)) >= ax0 && std::min(op.x1, float(now.x + now.w)) <= ax1 &&
+                                    std::max(op.y0, float(now.y)) >= ay0 && std::min(op.y1, float(now.y + now.h)) <= ay1;
+                if (!inside)
+                    join(region, pixelsOf(op)), settled = false;
+            }
         }
     }
     if (!settled)
         return false;
+    int64_t drawn = 0;
+    for (const SDL_Rect& region : regions)
+        drawn += area(region);
+    if (double(drawn) > 0.6 * double(area(now)))
+        return false;
+    if (moved) {
+        SDL_Texture* grown =
+            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, now.w, now.h);
+        if (!grown)
+            return false;
+        SDL_SetTextureBlendMode(grown, SDL_BLENDMODE_BLEND);
+        SDL_Rect kept{};
+        SDL_IntersectRect(&was, &now, &kept);
+        const SDL_Rect from{kept.x - was.x, kept.y - was.y, kept.w, kept.h}, to{kept.x - now.x, kept.y - now.y, kept.w, kept.h};
+        SDL_SetRenderTarget(_renderer, grown);
+        SDL_SetTextureBlendMode(g.target, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(_renderer, g.target, &from, &to);
+        SDL_DestroyTexture(g.target);
+        g.target = grown;
+        g.x = now.x, g.y = now.y, g.w = now.w, g.h = now.h;
+    }
     g.ops = std::move(ops);
-    // The region is cleared to nothing and drawn again as the whole picture would be, operation by
+    // Each region is cleared to nothing and drawn again as the whole picture would be, operation by
     // operation with the same blending, cut at its edges.
-    const SDL_Rect local{region.x - g.x, region.y - g.y, region.w, region.h};
     SDL_SetRenderTarget(_renderer, g.target);
     _drawingGroup = true;
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
-    SDL_RenderFillRect(_renderer, &local);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     const SDL_BlendMode copy = SDL_BLENDMODE_NONE;
-    const float ax0 = float(region.x), ay0 = float(region.y);
-    const float ax1 = ax0 + float(region.w), ay1 = ay0 + float(region.h);
-    for (size_t i = 0; i < g.ops.size(); ++i) {
-        if (!(g.ops[i].x0 < ax1 && ax0 < g.ops[i].x1 && g.ops[i].y0 < ay1 && ay0 < g.ops[i].y1))
-            continue;
-        DrawOp op = g.ops[i];
-        const float dx = -float(g.x), dy = -float(g.y);
-        for (SDL_Vertex& v : op.quad)
-            Shift(v.position, dx, dy);
-        for (SDL_Vertex& v : op.vertices)
-            Shift(v.position, dx, dy);
-        op.fill.x += dx, op.fill.y += dy;
-        op.clip.x -= g.x, op.clip.y -= g.y;
-        bool onNothing = true;
-        for (size_t j = 0; j < i && onNothing; ++j)
-            onNothing = !g.ops[j].Overlaps(g.ops[i]);
-        Execute(op, &local, onNothing ? &copy : nullptr);
+    std::vector<signed char> onNothing(g.ops.size(), -1);
+    for (const SDL_Rect& region : regions) {
+        const SDL_Rect local{region.x - g.x, region.y - g.y, region.w, region.h};
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+        SDL_RenderFillRect(_renderer, &local);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        const float ax0 = float(region.x), ay0 = float(region.y);
+        const float ax1 = ax0 + float(region.w), ay1 = ay0 + float(region.h);
+        for (size_t i = 0; i < g.ops.size(); ++i) {
+            if (!(g.ops[i].x0 < ax1 && ax0 < g.ops[i].x1 && g.ops[i].y0 < ay1 && ay0 < g.ops[i].y1))
+                continue;
+            DrawOp op = g.ops[i];
+            const float dx = -float(g.x), dy = -float(g.y);
+            for (SDL_Vertex& v : op.quad)
+                Shift(v.position, dx, dy);
+            for (SDL_Vertex& v : op.vertices)
+                Shift(v.position, dx, dy);
+            op.fill.x += dx, op.fill.y += dy;
+            op.clip.x -= g.x, op.clip.y -= g.y;
+            if (onNothing[i] < 0) {
+                onNothing[i] = 1;
+                for (size_t j = 0; j < i && onNothing[i]; ++j)
+                    onNothing[i] = !g.ops[j].Overlaps(g.ops[i]);
+            }
+            Execute(op, &local, onNothing[i] ? &copy : nullptr);
+        }
     }
     _drawingGroup = false;
     SDL_SetRenderTarget(_renderer, nullptr);
@@ -936,10 +1110,36 @@ void SceneRenderer::Execute(const DrawOp& op, const SDL_Rect* region, const SDL_
     if (clip)
         SDL_RenderSetClipRect(_renderer, clip);
     switch (op.type) {
-    case DrawOp::Type::Quad:
+    case DrawOp::Type::Quad: {
+        const SDL_Vertex* quad = op.quad;
+        SDL_Vertex cut[4];
+        if (op.stretched && clip) {
+            // SDL cuts a stretched picture by shrinking its source in proportion, rounded, which can lose
+            // the few texels a box's middle part stretches: such a part is cut here, along its stretch,
+            // where its texels are alike (across it SDL's cut is exact, one texel a pixel).
+            std::copy(op.quad, op.quad + 4, cut);
+            if (op.stretched & 1) {
+                const float a = std::max(cut[0].position.x, float(clip->x));
+                const float b = std::min(cut[1].position.x, float(clip->x + clip->w));
+                if (b <= a)
+                    break;
+                cut[0].position.x = cut[3].position.x = a;
+                cut[1].position.x = cut[2].position.x = b;
+            }
+            if (op.stretched & 2) {
+                const float a = std::max(cut[0].position.y, float(clip->y));
+                const float b = std::min(cut[3].position.y, float(clip->y + clip->h));
+                if (b <= a)
+                    break;
+                cut[0].position.y = cut[1].position.y = a;
+                cut[2].position.y = cut[3].position.y = b;
+            }
+            quad = cut;
+        }
         SDL_SetTextureBlendMode(op.texture, blend ? *blend : op.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_RenderGeometry(_renderer, op.texture, op.quad, 4, QuadIndices, 6);
+        SDL_RenderGeometry(_renderer, op.texture, quad, 4, QuadIndices, 6);
         break;
+    }
     case DrawOp::Type::Mesh:
         if (blend)
             SDL_SetRenderDrawBlendMode(_renderer, *blend);
@@ -958,6 +1158,10 @@ void SceneRenderer::Execute(const DrawOp& op, const SDL_Rect* region, const SDL_
             SDL_RenderCopy(_renderer, picture, nullptr, &pixels);
             break;
         }
+        // An opaque fill blended puts the same pixels as one that replaces them, through a slower loop.
+        const SDL_BlendMode replace = SDL_BLENDMODE_NONE;
+        if (!blend && op.colour.a == 255)
+            blend = &replace;
         if (blend)
             SDL_SetRenderDrawBlendMode(_renderer, *blend);
         SDL_SetRenderDrawColor(_renderer, op.colour.r, op.colour.g, op.colour.b, op.colour.a);

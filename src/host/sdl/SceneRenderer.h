@@ -16,7 +16,12 @@
 // A run of UI commands that moves as one (a sliding window, host/UiLayer.h) is drawn into a picture of
 // its own, where it rests, and that picture is drawn moved: while the window slides each frame blends
 // one picture instead of every control. The picture is drawn again only when the run's operations
-// differ from those it holds. With caching off it is drawn afresh every frame.
+// differ from those it holds, and then only in the regions that changed. With caching off it is drawn
+// afresh every frame.
+//
+// A large plain box of the UI (a window's panel, a button) is painted only as large as its corners need
+// and drawn in parts, its edges stretched and its inside filled: painting and tinting a screen-sized panel
+// whole would take most of the frame its window starts to slide on.
 #include "host/sdl/SdlCoords.h"
 
 #include <SDL_render.h>
@@ -82,6 +87,9 @@ class SceneRenderer
     // Off: tinted pictures are drawn with SDL's own tint (the reference the tinted copies are compared
     // with). On by default on SDL's software renderer.
     void SetTintedCopies(bool on) { _tintedCopies = on; }
+    // Off: the UI's large plain boxes are painted whole at their size (the reference the boxes drawn in
+    // parts are compared with). On by default.
+    void SetSlicedBoxes(bool on) { _slicedBoxes = on; }
 
     // What the last Draw did, for tests and measurements.
     struct FrameStats
@@ -92,6 +100,7 @@ class SceneRenderer
         bool uiRebuilt = false;
         size_t groupsRedrawn = 0; // moving runs drawn into their pictures this frame
         size_t groupsPatched = 0; // moving runs whose pictures were drawn again only where they changed
+        size_t boxesInParts = 0;  // UI boxes painted small and drawn in parts
     };
     const FrameStats& LastFrame() const { return _stats; }
 
@@ -121,6 +130,7 @@ class SceneRenderer
         bool opaque = false; // an opaque texture drawn at full opacity: copied, not blended
         bool clipped = false;
         bool exact = false;           // drawn texel for pixel (or a plain fill): a clip rectangle cuts it cleanly
+        uint8_t stretched = 0;        // a box's middle part, its texels alike along x (1) or y (2), stretched
         const void* source = nullptr; // the component or UI command it comes from
         int part = 0;                 // a text's line, a UI command's index
         SDL_Texture* texture = nullptr;
@@ -164,6 +174,10 @@ class SceneRenderer
     bool BuildTableOps(const WindowMetrics& metrics);
     bool BuildUiOps();
     bool AddUiCommand(size_t index, const UiDrawCommand& command);
+    // A large box whose middle is alike (a panel, a button) painted only as large as its ends need and
+    // drawn in up to nine parts, the middle ones stretched: false where it is better drawn whole.
+    bool AddSlicedBox(size_t index, const UiDrawCommand& command, int w, int h, SDL_Color colour,
+                      const SDL_Rect* clip, bool& complete);
     void AddQuad(const void* source, int part, bool ui, const Entry& texture, const SDL_FPoint (&corners)[4],
                  SDL_Color colour, bool flipX, bool exactSize, const SDL_Rect* clip);
     // `blend` overrides how the operation meets what lies under it (a group's picture starts transparent).
@@ -203,6 +217,7 @@ class SceneRenderer
     size_t _tintBudget = size_t(2) << 20;
     bool _software = false;
     bool _tintedCopies = true;
+    bool _slicedBoxes = true;
     uint64_t _nextSerial = 1;
 
     struct Queued
