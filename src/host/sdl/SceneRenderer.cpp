@@ -11,13 +11,19 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace Tindra::Host::Sdl {
 
@@ -370,14 +376,21 @@ void SceneRenderer::PaintOffThread(std::vector<Request> requests)
                                        r.ppu,                r.sliced || !Art::CardArt::DependsOnScale(*art), r.guess};
         shares[least].emplace_back(std::move(r), std::move(promise));
     }
+    auto running = std::make_shared<std::atomic<size_t>>(shares.size());
     for (std::vector<Job>& share : shares)
         // The workers read only the art set, which nothing changes while the renderer lives; ClearCache
         // and the destructor wait for them.
-        _workers.push_back(std::async(std::launch::async, [this, jobs = std::move(share)]() mutable {
+        _workers.push_back(std::async(std::launch::async, [this, running, jobs = std::move(share)]() mutable {
             for (auto& [r, promise] : jobs) {
                 std::optional<Art::Canvas> canvas = _art.Paint(r.id, r.w, r.h, r.ppu);
                 promise.set_value(canvas ? ToPixels(canvas->ToRgba8(), r.w, r.h) : Pixels{});
             }
+#if defined(__GLIBC__)
+            // Each worker allocates from an arena of its own, and glibc keeps the pages a painting freed
+            // in it: the last one of a batch hands them back, so painting ahead leaves no memory behind.
+            if (running->fetch_sub(1) == 1)
+                malloc_trim(0);
+#endif
         }));
 }
 
