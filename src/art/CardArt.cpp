@@ -139,6 +139,18 @@ std::pair<int, int> CardArt::AlikeBeyond(const std::string& id, int w, int h, fl
     return {alike.x, alike.y};
 }
 
+bool CardArt::NeedsGlyphs(const ArtId& id) const
+{
+    if (id.kind == ArtKind::Rank)
+        return true;
+    return id.kind == ArtKind::Face && id.rank >= 10 && _set.Face(id.style).courtKind == "letter";
+}
+
+bool CardArt::DependsOnScale(const ArtId& id)
+{
+    return id.kind == ArtKind::UiShape || id.kind == ArtKind::Highlight || id.kind == ArtKind::HintFrame;
+}
+
 std::optional<Canvas> CardArt::Paint(const ArtId& id, int w, int h, float pixelsPerUnit)
 {
     if (w < 1 || h < 1 || w > 4096 || h > 4096)

@@ -73,6 +73,13 @@ class CardArt
     // Where both hold, the pixels in from both are opaque white (the box's inside, shown in its tint).
     static std::pair<int, int> AlikeBeyond(const std::string& id, int widthPixels, int heightPixels,
                                            float pixelsPerUnit);
+    // Whether painting the picture asks the glyphs for letters (the corner ranks, a court drawn as a
+    // letter). A host whose glyphs belong to one thread paints only the others elsewhere; everything
+    // else Paint reads is the art set, which never changes.
+    bool NeedsGlyphs(const ArtId& id) const;
+    // Whether pixelsPerUnit changes the picture (the sliced frames' glow, the UI shapes' radii); the
+    // others depend on their pixel size alone.
+    static bool DependsOnScale(const ArtId& id);
 
     // Every id of the set, for tests and the asset check.
     static std::vector<std::string> AllIds();

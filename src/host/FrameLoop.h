@@ -30,11 +30,12 @@ public:
     virtual void Render() = 0;        // phase 6, after the layout hooks
     virtual bool QuitRequested() const = 0;
     // A picture a coming scene will show, at its drawn size in world units and the pixels per unit it
-    // will be seen at: a backend that draws pictures may paint it ahead, off the main thread. A guess
-    // that turns out wrong costs only the work; headless backends ignore it.
-    virtual void PrepaintPicture(const std::string& pictureId, float widthUnits, float heightUnits, float pixelsPerUnit)
+    // will be seen at, drawn sliced or not: a backend that draws pictures may paint it ahead, off the
+    // main thread. A guess that turns out wrong costs only the work; headless backends ignore it.
+    virtual void PrepaintPicture(const std::string& pictureId, float widthUnits, float heightUnits, float pixelsPerUnit,
+                                 bool sliced)
     {
-        (void)pictureId, (void)widthUnits, (void)heightUnits, (void)pixelsPerUnit;
+        (void)pictureId, (void)widthUnits, (void)heightUnits, (void)pixelsPerUnit, (void)sliced;
     }
 };
 

@@ -143,19 +143,25 @@ void SpiderCardEngine::DoChangeOrientation(bool isLandscape)
     placer.SetSingleDeckPosition(DeckType::Dealer, Dealer(), 0, isLandscape, false);
     placer.SetDecksPositions(DeckType::ExtraDeal, _extraDealerDecks, yStart, isLandscape, leftHanded, false);
 
-    // The backdrop spans the row of foundation cells: centred on its middle, one spacing wider per cell.
+    // The backdrop spans the row of foundation cells, centred on its middle.
     const Host::Vec3 first = placer.GetPosition(DeckType::Foundation, yStart, isLandscape, leftHanded);
     const Host::Vec2 spacing = placer.GetOffset(DeckType::Foundation, isLandscape, leftHanded);
     const float gaps = float(FoundationCells().size()) - 1.f;
     if (gaps >= 0) {
         _foundationPlaceHolder.SetLocalPosition(
             {first.x + spacing.x * gaps * 0.5f, first.y + spacing.y * gaps * 0.5f, 0});
-        _foundationPlaceHolder.GetSprite()->Size = {std::fabs(spacing.x) * gaps + _foundationPlaceHolderStartSize.x,
-                                                    _foundationPlaceHolderStartSize.y - spacing.y * gaps};
+        _foundationPlaceHolder.GetSprite()->Size =
+            FoundationBackdropSize(_foundationPlaceHolderStartSize, spacing, FoundationCells().size());
     }
 
     const float scale = isLandscape ? _foundationSpiderLandscapeScale : _foundationSpiderPortraitScale;
     _foundationSpider.SetLocalScale({scale, scale, 1});
+}
+
+Host::Vec2 SpiderCardEngine::FoundationBackdropSize(Host::Vec2 cellSize, Host::Vec2 spacing, size_t cells)
+{
+    const float gaps = float(cells) - 1.f;
+    return {std::fabs(spacing.x) * gaps + cellSize.x, cellSize.y - spacing.y * gaps};
 }
 
 bool SpiderCardEngine::IsLeftHandedTableau()

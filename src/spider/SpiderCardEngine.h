@@ -57,6 +57,8 @@ class SpiderCardEngine final : public Common::CardEngine, public IHints
         uint64_t winnableDealNodes = 40'000'000;
     };
     static Common::CardEngine::Scene SpiderBaseScene();
+    // The backdrop's size over a row of foundation cells: one cell's size, one spacing wider per cell.
+    static Host::Vec2 FoundationBackdropSize(Host::Vec2 cellSize, Host::Vec2 spacing, size_t cells);
 
     explicit SpiderCardEngine(Scene scene);
     ~SpiderCardEngine() override;

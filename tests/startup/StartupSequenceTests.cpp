@@ -6,6 +6,7 @@
 #include "app/startup/EntryPoint.h"
 #include "app/startup/GameScene.h"
 #include "core/Deck.h"
+#include "daily/store/DailyDealManager.h"
 #include "host/Dispatcher.h"
 #include "platform/OstrelSdk.h"
 #include "scoring/SpiderStatisticsManager.h"
@@ -72,6 +73,21 @@ TEST_F(AppTest, FirstLaunchStartsServicesInOrderThenBuildsTheTable)
     EXPECT_EQ(engine.Dealer().CardsCount(), 104);
     EXPECT_EQ(engine.State(), Common::GameState::Default);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "UIReady"), 2) << "one from each scene's window manager";
+}
+
+// The daily deal store fills in the days missed since the last launch (a thousand deals on a first one)
+// once the splash is on screen, not in the frame that builds the table; the scene finds it made.
+TEST_F(AppTest, TheDailyDealStoreIsFilledWhileTheSplashShows)
+{
+    Launch();
+    EXPECT_FALSE(Klondike::DailyDealManager::Instantiated()) << "made before the first frame";
+    Step();
+    EXPECT_EQ(app->Game(), nullptr);
+    ASSERT_TRUE(Klondike::DailyDealManager::Instantiated());
+    const Klondike::DailyDealManager* store = &Klondike::DailyDealManager::Instance();
+    EXPECT_TRUE(std::filesystem::exists(folder / "SpiderDailyDeals.json"));
+    ASSERT_TRUE(RunUntilReady());
+    EXPECT_EQ(&Klondike::DailyDealManager::Instance(), store);
 }
 
 TEST_F(AppTest, ConsentAnswerFromAWorkerThreadStartsTheModulesOnTheMainThread)

@@ -16,6 +16,7 @@
 #include "input/BackgroundBehaviour.h"
 #include "input/CameraFit.h"
 #include "settings/GameSettings.h"
+#include "settings/SpiderGameSettings.h"
 #include "host/Localization.h"
 #include "host/Log.h"
 #include "host/SaveFile.h"
@@ -55,20 +56,52 @@ std::filesystem::path MakeScratchFolder()
     return folder;
 }
 
-// The table's background covers the whole screen and is the costliest picture of the first table frame:
-// asking for it now lets a backend that draws pictures paint it while the splash shows.
-void PrepaintTableBackground(const Common::TableLayoutDesign& table)
+// The first frames of the table show the felt, which covers the whole screen, the piles' frames, the
+// foundation backdrop with its emblem and the cards' basis and back: their painting was most of those
+// frames. Asking for them now, at the sizes the table will show them, lets a backend that draws pictures
+// paint them while the splash shows. The backdrop and its emblem are shown at their designer size until
+// the layout spans the row, then at the row's size.
+void PrepaintTablePictures(const Common::TableLayoutDesign& table)
 {
     Host::IBackend* backend = Host::FrameLoop::Backend();
     const int w = Host::Screen::Width(), h = Host::Screen::Height();
-    const size_t index = size_t(Common::GameSettings::Background());
-    if (!backend || w <= 0 || h <= 0 || index >= table.background.tiles.size())
+    if (!backend || w <= 0 || h <= 0)
         return;
     const float halfHeight = Common::CameraFit::HalfHeightFor(table.camera, float(w) / float(h));
     if (!(halfHeight > 0.f))
         return;
-    const Host::Vec2 size = Common::BackgroundBehaviour::CoverSize(halfHeight, w, h);
-    backend->PrepaintPicture(table.background.tiles[index], size.x, size.y, float(h) / (2.f * halfHeight));
+    const float ppu = float(h) / (2.f * halfHeight);
+    auto ask = [&](const std::string& picture, Host::Vec2 size, bool sliced) {
+        if (!picture.empty())
+            backend->PrepaintPicture(picture, size.x, size.y, ppu, sliced);
+    };
+    const size_t background = size_t(Common::GameSettings::Background());
+    if (background < table.background.tiles.size())
+        ask(table.background.tiles[background], Common::BackgroundBehaviour::CoverSize(halfHeight, w, h), false);
+
+    for (const Common::DeckTemplate* pile : {&table.piles.column, &table.piles.cell, &table.piles.stock})
+        ask(pile->FramePicture, pile->Size, false);
+    const Common::CardCreatorDesign& cards = table.cards;
+    const size_t face = size_t(Common::GameSettings::CardFace());
+    const bool styled = face < cards.cardDecks.size() && !cards.cardDecks[face].basisPicture.empty();
+    ask(styled ? cards.cardDecks[face].basisPicture : cards.cardTemplate.BasisPicture, cards.cardTemplate.Size, false);
+    const size_t back = size_t(Common::GameSettings::CardBack());
+    if (back < cards.cardBackSprites.size())
+        ask(cards.cardBackSprites[back], cards.backTemplate.size, false);
+
+    const Common::TableLayoutDesign::Engine& engine = table.engine;
+    const bool landscape = w > h;
+    const Host::Vec2 spacing = Common::DeckPositionManager(table.decks)
+                                   .GetOffset(Common::DeckType::Foundation, landscape, SpiderGameSettings::IsLeftHanded());
+    const size_t cells = size_t(std::max(engine.foundationCellsCount, 0));
+    ask(engine.foundationPlaceHolderPicture, engine.foundationPlaceHolderSize, true);
+    if (cells > 0)
+        ask(engine.foundationPlaceHolderPicture,
+            SpiderCardEngine::FoundationBackdropSize(engine.foundationPlaceHolderSize, spacing, cells), true);
+    const SpiderCardEngine::Scene spider;
+    const float scale = landscape ? engine.foundationSpiderLandscapeScale : engine.foundationSpiderPortraitScale;
+    ask(spider.foundationSpiderPicture, spider.foundationSpiderSize, false);
+    ask(spider.foundationSpiderPicture, spider.foundationSpiderSize * scale, false);
 }
 
 } // namespace
@@ -117,7 +150,7 @@ std::string SpiderApp::Launch()
     // A missing layout is the asset check's to report; an unusable one stops the game scene from loading.
     _gameDesign = GameScene::LoadDesign(_options.assetsFolder, &_gameDesignProblem);
     if (_gameDesign)
-        PrepaintTableBackground(_gameDesign->table.table);
+        PrepaintTablePictures(_gameDesign->table.table);
 
     Common::ServiceManager::Design services;
     if (auto profile = Common::LoadProjectProfile(_options.assetsFolder / "designer" / "profile.json"))
@@ -166,6 +199,7 @@ std::string SpiderApp::Launch()
     entry.knownPicture = _options.knownPicture;
     Common::SceneObjects::Create<Common::EntryPoint>(entry);
     StartRoutine(SceneActivationRoutine());
+    StartRoutine(DailyFillRoutine());
     return {};
 }
 
@@ -195,6 +229,17 @@ Host::Routine SpiderApp::SceneActivationRoutine()
     LoadScene(_loadingScene);
 }
 
+Host::Routine SpiderApp::DailyFillRoutine()
+{
+    // The daily deal store fills in the days missed since the last launch and writes its file: on a first
+    // launch a thousand deals, tens of milliseconds. Made once the splash is on screen, that work is not
+    // on the first frame nor on the first frame of the table. Nothing else draws from the shuffler before
+    // the game scene deals, so a seeded run deals as it would with the store made with the scene.
+    co_await Host::EndOfFrame{};
+    if (!_game)
+        Klondike::DailyDealManager::Instance();
+}
+
 void SpiderApp::LoadScene(int buildIndex)
 {
     if (buildIndex != Tindra::UI::SplashScreenWindow::GameSceneBuildIndex) {
@@ -217,8 +262,9 @@ void SpiderApp::LoadScene(int buildIndex)
         return;
     }
     _game = Common::SceneObjects::Create<GameScene>(*_gameDesign, *hub);
-    // The daily deal store lives in the game scene: made here, it fills in the days missed since the last
-    // launch (today included) and writes its file at every start, not at the first daily win.
+    // The daily deal store lives as long as the game: made during the splash (or here, when the splash
+    // was too short), it fills in the days missed since the last launch (today included) and writes its
+    // file at every start, not at the first daily win.
     Klondike::DailyDealManager::Instance();
     Common::EntryPoint::Design entry;
     entry.assetsFolder = _options.assetsFolder;

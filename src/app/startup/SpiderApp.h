@@ -68,6 +68,7 @@ class SpiderApp final : public Tindra::UI::ISceneLoader, public Host::RoutineOwn
 
   private:
     Host::Routine SceneActivationRoutine();
+    Host::Routine DailyFillRoutine();
     void TearDown();
 
     AppOptions _options;

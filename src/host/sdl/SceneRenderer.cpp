@@ -11,11 +11,19 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <thread>
+#include <utility>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace Tindra::Host::Sdl {
 
@@ -141,8 +149,12 @@ SceneRenderer::~SceneRenderer()
 
 void SceneRenderer::ClearCache()
 {
-    _prepainting.clear(); // waits for the workers
+    for (std::future<void>& worker : _workers)
+        worker.wait(); // they paint from the art set and hand pictures over until they end
+    _workers.clear();
+    _prepainting.clear();
     _prepaintQueue.clear();
+    _uploadedAhead.clear();
     for (auto& [key, e] : _textures)
         if (e.texture)
             SDL_DestroyTexture(e.texture);
@@ -220,21 +232,42 @@ SDL_Texture* SceneRenderer::Upload(const Pixels& pixels, int w, int h, uint64_t&
     return t;
 }
 
-const SceneRenderer::Entry* SceneRenderer::Picture(const std::string& id, int w, int h, float ppu, bool sliced,
-                                                   bool& standIn)
+std::string SceneRenderer::PictureKey(const std::string& id, int w, int h, float ppu, bool sliced)
 {
     // Sliced frames depend on the pixels per unit (their glow is in world units); others only on size.
     std::string key = id + "@" + std::to_string(w) + "x" + std::to_string(h);
     if (sliced)
         key.append("@").append(std::to_string(int(std::lround(ppu * 100)))); // UI scales lie below 1
+    return key;
+}
+
+const SceneRenderer::Entry* SceneRenderer::Picture(const std::string& id, int w, int h, float ppu, bool sliced,
+                                                   bool& standIn)
+{
+    const std::string key = PictureKey(id, w, h, ppu, sliced);
     if (auto it = _textures.find(key); it != _textures.end()) {
         it->second.lastUsedFrame = _frame;
+        if (!_uploadedAhead.empty())
+            if (auto up = _uploadedAhead.find(key); up != _uploadedAhead.end()) {
+                ShownAhead(up->second.guess);
+                _uploadedAhead.erase(up);
+            }
         return &it->second;
     }
     if (std::find(_unknownIds.begin(), _unknownIds.end(), id) != _unknownIds.end())
         return nullptr;
 
-    if (_paintedThisFrame > _budgetSeconds) {
+    const auto start = std::chrono::steady_clock::now();
+    auto ahead = _prepainting.find(key);
+    // A picture painted for another scale (a guess from before the scene was built) is not this one.
+    if (ahead != _prepainting.end() && ahead->second.ppu != ppu) {
+        const std::optional<Art::ArtId> art = Art::ParseArtId(id);
+        if (art && Art::CardArt::DependsOnScale(*art))
+            _prepainting.erase(ahead), ahead = _prepainting.end();
+    }
+    const bool onItsWay = ahead != _prepainting.end() &&
+                          ahead->second.pixels.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    if (_paintedThisFrame > _budgetSeconds && (ahead == _prepainting.end() || onItsWay)) {
         // Over budget: show the nearest size we have, stretched, and paint the right one next frame.
         auto list = _keysById.find(id);
         if (list != _keysById.end() && !list->second.empty()) {
@@ -246,21 +279,24 @@ const SceneRenderer::Entry* SceneRenderer::Picture(const std::string& id, int w,
                 if (!best || score < bestScore)
                     best = &e, bestScore = score;
             }
+            if (ahead != _prepainting.end())
+                ahead->second.askedThisFrame = true;
             standIn = true;
             return best;
         }
     }
-
-    const auto start = std::chrono::steady_clock::now();
-    if (auto ahead = _prepainting.find(key); ahead != _prepainting.end()) {
-        const Pixels painted = ahead->second.get(); // started during an earlier scene: done, or nearly
+    if (ahead != _prepainting.end()) {
+        const Pixels painted = ahead->second.pixels.get(); // done, or soon: a worker has it in hand
+        ShownAhead(ahead->second.guess);
         _prepainting.erase(ahead);
         if (painted.valid) {
+            ++_picturesPainted, ++_picturesPaintedAhead;
             const Entry* e = Keep(id, key, painted, w, h);
             _paintedThisFrame += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             return e;
         }
     }
+
     std::optional<Art::Canvas> canvas = _art.Paint(id, w, h, ppu);
     if (!canvas) {
         _unknownIds.push_back(id);
@@ -285,29 +321,187 @@ const SceneRenderer::Entry* SceneRenderer::Keep(const std::string& id, const std
     return &e;
 }
 
-void SceneRenderer::Prepaint(const std::string& id, int w, int h)
+void SceneRenderer::Prepaint(const std::string& id, int w, int h, float ppu, bool sliced)
 {
-    const std::optional<Art::ArtId> art = Art::ParseArtId(id);
-    if (!art || art->kind != Art::ArtKind::Table || w < 1 || h < 1 || w > 4096 || h > 4096)
+    Request r{PictureKey(id, w, h, ppu, sliced), id, w, h, ppu, sliced, true};
+    if (!_paintAhead || !Paintable(r) || _textures.contains(r.key) || _prepainting.contains(r.key))
         return;
-    const std::string key = id + "@" + std::to_string(w) + "x" + std::to_string(h);
-    if (_textures.contains(key) || _prepainting.contains(key))
-        return;
-    _prepaintQueue.push_back({key, id, w, h});
+    // Guessed from the screen as it is now: the window's size when the last frame was drawn.
+    _guessW = _drawnW, _guessH = _drawnH;
+    _guessesShownFrame = 0;
+    _prepaintQueue.push_back(std::move(r));
 }
 
 void SceneRenderer::StartPrepaints()
 {
-    for (const Queued& q : _prepaintQueue) {
-        if (_textures.contains(q.key) || _prepainting.contains(q.key))
-            continue;
-        // The worker reads only the art set, which nothing changes while the renderer lives.
-        _prepainting.emplace(q.key, std::async(std::launch::async, [this, id = q.id, w = q.w, h = q.h] {
-                                 std::optional<Art::Canvas> canvas = _art.Paint(id, w, h, 1.f);
-                                 return canvas ? ToPixels(canvas->ToRgba8(), w, h) : Pixels{};
-                             }));
+    std::vector<Request> queued;
+    queued.swap(_prepaintQueue);
+    std::erase_if(queued, [this](const Request& r) { return _textures.contains(r.key) || _prepainting.contains(r.key); });
+    PaintOffThread(std::move(queued));
+}
+
+void SceneRenderer::SetPaintAhead(bool on)
+{
+    _paintAhead = on;
+    if (!on)
+        _prepaintQueue.clear();
+}
+
+bool SceneRenderer::Paintable(const Request& r) const
+{
+    const std::optional<Art::ArtId> art = Art::ParseArtId(r.id);
+    return art && !_art.NeedsGlyphs(*art) && r.w >= 1 && r.h >= 1 && r.w <= 4096 && r.h <= 4096;
+}
+
+void SceneRenderer::PaintOffThread(std::vector<Request> requests)
+{
+    std::erase_if(_workers, [](const std::future<void>& w) {
+        return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    if (requests.empty())
+        return;
+    // Each worker paints its share one picture after another and hands each over as it is done, so the
+    // frame waits only for the pictures it is about to show.
+    using Job = std::pair<Request, std::promise<Pixels>>;
+    const size_t workers =
+        std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 9) - 1; // leave the main thread its core
+    std::vector<std::vector<Job>> shares(std::min(workers, requests.size()));
+    std::vector<uint64_t> load(shares.size(), 0);
+    std::sort(requests.begin(), requests.end(),
+              [](const Request& a, const Request& b) { return uint64_t(a.w) * a.h > uint64_t(b.w) * b.h; });
+    for (Request& r : requests) {
+        const size_t least = size_t(std::min_element(load.begin(), load.end()) - load.begin());
+        load[least] += uint64_t(r.w) * uint64_t(r.h);
+        std::promise<Pixels> promise;
+        const std::optional<Art::ArtId> art = Art::ParseArtId(r.id);
+        _prepainting[r.key] = Ahead{promise.get_future(), r.id,    r.w,     r.h,
+                                       r.ppu,                r.sliced || !Art::CardArt::DependsOnScale(*art), r.guess};
+        shares[least].emplace_back(std::move(r), std::move(promise));
     }
-    _prepaintQueue.clear();
+    auto running = std::make_shared<std::atomic<size_t>>(shares.size());
+    for (std::vector<Job>& share : shares)
+        // The workers read only the art set, which nothing changes while the renderer lives; ClearCache
+        // and the destructor wait for them.
+        _workers.push_back(std::async(std::launch::async, [this, running, jobs = std::move(share)]() mutable {
+            for (auto& [r, promise] : jobs) {
+                std::optional<Art::Canvas> canvas = _art.Paint(r.id, r.w, r.h, r.ppu);
+                promise.set_value(canvas ? ToPixels(canvas->ToRgba8(), r.w, r.h) : Pixels{});
+            }
+#if defined(__GLIBC__)
+            // Each worker allocates from an arena of its own, and glibc keeps the pages a painting freed
+            // in it: the last one of a batch hands them back, so painting ahead leaves no memory behind.
+            if (running->fetch_sub(1) == 1)
+                malloc_trim(0);
+#endif
+        }));
+}
+
+void SceneRenderer::PaintAhead()
+{
+    if (!_paintAhead)
+        return;
+    std::vector<Request> wanted;
+    auto want = [&](const std::string& id, int w, int h, float ppu, bool sliced) {
+        std::string key = PictureKey(id, w, h, ppu, sliced);
+        if (_textures.contains(key))
+            return;
+        if (auto ahead = _prepainting.find(key); ahead != _prepainting.end()) {
+            if (ahead->second.scaleInKey || ahead->second.ppu == ppu)
+                return;
+            _prepainting.erase(ahead); // guessed at another scale
+        }
+        for (const Request& r : wanted)
+            if (r.key == key)
+                return;
+        Request r{std::move(key), id, w, h, ppu, sliced};
+        if (Paintable(r))
+            wanted.push_back(std::move(r));
+    };
+    // The same pictures at the same sizes as the builders below ask for.
+    const float ppu = Camera::Main().PixelsPerWorldUnit();
+    for (const Sprite* s : Scene::Sprites()) {
+        if (!s->Enabled || s->PictureId.empty() || !(s->Tint.a > 0.f) || !s->GetNode().ActiveInHierarchy())
+            continue;
+        const Vec3 scale = s->GetNode().LossyScale();
+        const auto [w, h] = PicturePixels(s->Size.x, s->Size.y, scale.x, scale.y, ppu);
+        want(s->PictureId, w, h, ppu * std::sqrt(std::fabs(scale.x * scale.y)), s->DrawMode == SpriteDrawMode::Sliced);
+    }
+    for (const UiDrawCommand& c : UiLayer::Commands()) {
+        if (c.kind != UiDrawKind::Image || c.pictureId.empty() || (c.pictureId == PlainPicture && !c.sliced) ||
+            c.tint.a <= 0.f || c.rect.width <= 0 || c.rect.height <= 0 ||
+            (c.clipped && (std::ceil(c.clip.width) <= 0 || std::ceil(c.clip.height) <= 0)))
+            continue;
+        want(c.pictureId, std::clamp(int(std::lround(c.rect.width)), 1, 4096),
+             std::clamp(int(std::lround(c.rect.height)), 1, 4096), c.pixelsPerUnit, c.sliced);
+    }
+    // One picture is painted where it is shown: a worker would only add its start to the wait.
+    if (wanted.size() > 1)
+        PaintOffThread(std::move(wanted));
+}
+
+void SceneRenderer::UploadAhead()
+{
+    for (auto it = _prepainting.begin(); it != _prepainting.end();) {
+        Ahead& a = it->second;
+        if (!a.scaleInKey || a.pixels.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        const Pixels painted = a.pixels.get();
+        if (painted.valid && Keep(a.id, it->first, painted, a.w, a.h)) {
+            ++_picturesPainted, ++_picturesPaintedAhead;
+            _uploadedAhead.emplace(it->first, Uploaded{a.id, a.guess});
+        }
+        it = _prepainting.erase(it);
+    }
+}
+
+void SceneRenderer::ShownAhead(bool guess)
+{
+    if (guess && _guessesShownFrame == 0)
+        _guessesShownFrame = _frame;
+}
+
+void SceneRenderer::DropStaleAhead(const WindowMetrics& metrics)
+{
+    if (_guessW == 0 && _guessH == 0) // guessed before the first frame, which is drawn at the size guessed from
+        _guessW = metrics.pixelsWidth, _guessH = metrics.pixelsHeight;
+    const bool resized = metrics.pixelsWidth != _guessW || metrics.pixelsHeight != _guessH;
+    const bool sceneCame = _guessesShownFrame != 0 && _frame >= _guessesShownFrame + 2;
+    // A picture painted for this frame and not shown by it is for a size no longer wanted.
+    auto stale = [&](bool guess, bool asked) { return guess ? resized || sceneCame : !asked; };
+    for (auto it = _prepainting.begin(); it != _prepainting.end();) {
+        Ahead& a = it->second;
+        const bool asked = std::exchange(a.askedThisFrame, false);
+        // A worker still painting it hands the pixels to no one; a future made from a promise does not
+        // wait for it.
+        if (stale(a.guess, asked))
+            it = _prepainting.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = _uploadedAhead.begin(); it != _uploadedAhead.end();) {
+        if (stale(it->second.guess, false)) {
+            Drop(it->first);
+            it = _uploadedAhead.erase(it);
+        } else
+            ++it;
+    }
+}
+
+void SceneRenderer::Drop(const std::string& key)
+{
+    auto it = _textures.find(key);
+    if (it == _textures.end())
+        return;
+    const size_t bytes = size_t(it->second.width) * size_t(it->second.height) * 4;
+    _bytes -= bytes;
+    if (it->second.tinted)
+        _tintBytes -= bytes;
+    SDL_DestroyTexture(it->second.texture);
+    _textures.erase(it);
+    for (auto& [id, keys] : _keysById)
+        std::erase(keys, key);
 }
 
 const SceneRenderer::Entry* SceneRenderer::TextLine(const std::string& font, const std::string& text, int pointSize)
@@ -1511,6 +1705,8 @@ bool SceneRenderer::Draw(const WindowMetrics& metrics)
     _previous.swap(_ops);
     _ops.clear();
     _stats = {};
+    UploadAhead();
+    PaintAhead();
     const bool tableComplete = BuildTableOps(metrics);
     const bool complete = BuildUiOps() && tableComplete;
     _stats.operations = _ops.size();
@@ -1530,6 +1726,8 @@ bool SceneRenderer::Draw(const WindowMetrics& metrics)
             Execute(op);
         _stats.drawnDirect = _ops.size();
     }
+    DropStaleAhead(metrics);
+    _drawnW = metrics.pixelsWidth, _drawnH = metrics.pixelsHeight;
     Trim();
     return complete;
 }

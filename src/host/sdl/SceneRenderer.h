@@ -2,7 +2,10 @@
 // Draws the scene registry (sprites, text labels, meshes) through an SDL renderer, in the order of
 // (sorting layer, sorting order, kind, registration), kind being sprites, then meshes, then texts.
 // Pictures are painted at the pixel size they cover on screen and kept as textures per id and size; a
-// texture not used for a while is dropped when the cache grows past its budget. The screen-space UI layer
+// texture not used for a while is dropped when the cache grows past its budget. The pictures a frame shows
+// for the first time are painted side by side on workers (those that need the fonts' glyphs on the main
+// thread meanwhile), and pictures guessed for a coming scene are painted while an earlier one shows and
+// uploaded by the next frame, so the frame that first shows them only draws. The screen-space UI layer
 // (host/UiLayer.h) draws last, over the table, each command inside its clip rectangle.
 //
 // A frame is first turned into a list of draw operations (a textured quad, a mesh, a filled rectangle).
@@ -58,13 +61,19 @@ class SceneRenderer
     // was spent: the caller should draw another frame soon.
     bool Draw(const WindowMetrics& metrics);
 
-    // Starts painting a picture on a worker, so that the frame that first shows it at this size only
-    // uploads it. Only pictures whose painting needs no fonts (the table backgrounds) are painted off the
-    // main thread; others are left to the frame that shows them.
-    void Prepaint(const std::string& id, int widthPixels, int heightPixels);
+    // Starts painting a picture on a worker (once StartPrepaints is called), so that the frame that first
+    // shows it at this size only draws it; `pixelsPerUnit` and `sliced` as the sprite or UI command will
+    // show it. Pictures whose painting needs the fonts' glyphs are left to the frame that shows them. A
+    // guess is dropped unshown when the window's size changes, and two frames after the first frame that
+    // shows one of the guesses (the scene they were for has come).
+    void Prepaint(const std::string& id, int widthPixels, int heightPixels, float pixelsPerUnit, bool sliced);
     // Starts the workers for the pictures asked for so far: called once a frame is on screen, so that
     // the first frame does not share the processor with them.
     void StartPrepaints();
+    // Off: the frame that first shows a picture paints it on the main thread, and Prepaint is ignored
+    // (the reference the pictures painted ahead are compared with). On by default: a frame that needs
+    // several new pictures has the workers paint them side by side.
+    void SetPaintAhead(bool on);
 
     // Drops every texture (the renderer lost them, or the art changed).
     void ClearCache();
@@ -73,6 +82,10 @@ class SceneRenderer
     // than what changed shows up here.
     uint64_t TextLinesRasterised() const { return _textLinesRasterised; }
     uint64_t PicturesPainted() const { return _picturesPainted; }
+    // Of those, the ones a worker painted; and the pictures painted or being painted ahead that no frame
+    // has shown yet.
+    uint64_t PicturesPaintedAhead() const { return _picturesPaintedAhead; }
+    size_t PicturesWaiting() const { return _prepainting.size(); }
 
     // Painting time allowed per frame before stand-ins are used (a window resize repaints everything).
     void SetPaintBudgetSeconds(double seconds) { _budgetSeconds = seconds; }
@@ -220,13 +233,51 @@ class SceneRenderer
     bool _slicedBoxes = true;
     uint64_t _nextSerial = 1;
 
-    struct Queued
+    static std::string PictureKey(const std::string& id, int w, int h, float ppu, bool sliced);
+    struct Request
     {
         std::string key, id;
         int w = 0, h = 0;
+        float ppu = 1.f;
+        bool sliced = false;
+        bool guess = false;
     };
-    std::vector<Queued> _prepaintQueue;
-    std::unordered_map<std::string, std::future<Pixels>> _prepainting; // by texture key
+    // A request a worker may paint: the art knows the id and paints it without glyphs.
+    bool Paintable(const Request& r) const;
+    // Hands the requests to a few workers, the largest first, each on the least loaded.
+    void PaintOffThread(std::vector<Request> requests);
+    // Starts the workers for the pictures this frame shows that are neither kept nor on their way.
+    void PaintAhead();
+    // Uploads what the workers finished since the last frame, so that the frame that shows it only draws.
+    void UploadAhead();
+    // Drops what was painted ahead and not shown when it was wanted (see Prepaint).
+    void DropStaleAhead(const WindowMetrics& metrics);
+    void ShownAhead(bool guess);
+    void Drop(const std::string& key);
+    struct Ahead
+    {
+        std::future<Pixels> pixels;
+        std::string id;
+        int w = 0, h = 0;
+        float ppu = 1.f;
+        bool scaleInKey = true; // the key names everything the pixels depend on
+        bool guess = false;     // from Prepaint, for a coming scene; else for the frame that started it
+        bool askedThisFrame = false;
+    };
+    struct Uploaded
+    {
+        std::string id;
+        bool guess = false;
+    };
+    std::vector<Request> _prepaintQueue;
+    std::unordered_map<std::string, Ahead> _prepainting; // by texture key
+    std::vector<std::future<void>> _workers;
+    int _drawnW = 0, _drawnH = 0; // the last frame's window size, pixels
+    std::unordered_map<std::string, Uploaded> _uploadedAhead; // by texture key, until a frame shows it
+    int _guessW = 0, _guessH = 0;   // the window's pixel size the guesses are for
+    uint64_t _guessesShownFrame = 0; // the first frame that showed one of them
+    bool _paintAhead = true;
+    uint64_t _picturesPaintedAhead = 0;
 
     std::vector<DrawOp> _ops;      // this frame's list: the table's, then the UI's
     std::vector<DrawOp> _previous; // the last frame's

@@ -409,10 +409,11 @@ void SdlBackend::Render()
     }
 }
 
-void SdlBackend::PrepaintPicture(const std::string& pictureId, float widthUnits, float heightUnits, float pixelsPerUnit)
+void SdlBackend::PrepaintPicture(const std::string& pictureId, float widthUnits, float heightUnits, float pixelsPerUnit,
+                                 bool sliced)
 {
     const auto [w, h] = SceneRenderer::PicturePixels(widthUnits, heightUnits, 1.f, 1.f, pixelsPerUnit);
-    _scene->Prepaint(pictureId, w, h);
+    _scene->Prepaint(pictureId, w, h, pixelsPerUnit, sliced);
 }
 
 void SdlBackend::ToggleFullScreen()

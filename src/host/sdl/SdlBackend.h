@@ -44,8 +44,8 @@ class SdlBackend : public IBackend
     void CollectInput() override;
     void Render() override;
     bool QuitRequested() const override { return _quit; }
-    void PrepaintPicture(const std::string& pictureId, float widthUnits, float heightUnits,
-                         float pixelsPerUnit) override;
+    void PrepaintPicture(const std::string& pictureId, float widthUnits, float heightUnits, float pixelsPerUnit,
+                         bool sliced) override;
 
     // Steps FrameLoop with real time until the window closes or the game asks to quit; returns the exit
     // code (non-zero when a requested screenshot could not be written).
