@@ -176,6 +176,7 @@ void SceneRenderer::DropTargets()
         layer->valid = layer->built = false;
     }
     _targetW = _targetH = 0;
+    _screen.known = false;
 }
 
 std::pair<int, int> SceneRenderer::PicturePixels(float sizeX, float sizeY, float scaleX, float scaleY, float ppu)
@@ -1212,6 +1213,8 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
         // A rebuild costs about a whole frame: worth it when it takes in a good share of what is drawn.
         absorb = settled > 0 && (settled >= 8 || settled * 4 >= loose.size());
     }
+    std::vector<SDL_Rect> patched; // where the cached picture changed this frame
+    bool pictureRedone = false;    // or all of it
     bool rebuildTable = !_table.valid || absorb;
     bool rebuildUi = rebuildTable || !_ui.valid;
     _stats.tableRebuilt = rebuildTable;
@@ -1262,9 +1265,10 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
         if (rebuildTable) {
             if (sameTargets && ChangedRegion(_table, tableOps, region)) {
                 Patch(_table, tableOps, region, nullptr, background);
+                patched.push_back(region);
             } else {
                 Rebuild(_table, tableOps, nullptr, background);
-                tableWhole = true;
+                tableWhole = pictureRedone = true;
             }
         }
         if (!_table.built) {
@@ -1275,29 +1279,118 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
             _ui.built = false;
         } else if (!tableWhole && sameTargets && _ui.built && ChangedRegion(_ui, uiOps, region)) {
             Patch(_ui, uiOps, region, _table.target, background);
+            patched.push_back(region);
         } else {
             Rebuild(_ui, uiOps, _table.target, background);
+            pictureRedone = true;
         }
         _targetBackground = background;
         _framesSinceRebuild = 0;
         loose = std::move(moving);
     }
 
+    PutOnScreen(loose, patched, pictureRedone, width, height, background);
+
+    // Forget the sources that are gone, so the map does not grow with the game.
+    if (_lastChange.size() > 4 * n + 256)
+        std::erase_if(_lastChange, [&](const auto& entry) { return !current.contains(entry.first); });
+}
+
+void SceneRenderer::AddRect(std::vector<SDL_Rect>& rects, SDL_Rect r)
+{
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    // Rectangles that meet become their union, which may meet others in turn: a dragged run's places on
+    // two frames overlap, and one copy of their union costs less than copies of each.
+    for (size_t i = 0; i < rects.size();) {
+        const SDL_Rect e = rects[i];
+        if (r.x > e.x + e.w || e.x > r.x + r.w || r.y > e.y + e.h || e.y > r.y + r.h) {
+            ++i;
+            continue;
+        }
+        const int x0 = std::min(r.x, e.x), y0 = std::min(r.y, e.y);
+        const int x1 = std::max(r.x + r.w, e.x + e.w), y1 = std::max(r.y + r.h, e.y + e.h);
+        r = {x0, y0, x1 - x0, y1 - y0};
+        rects[i] = rects.back();
+        rects.pop_back();
+        i = 0;
+    }
+    rects.push_back(r);
+    // Many scattered pieces (particles): one box around them all.
+    constexpr size_t MostRects = 16;
+    if (rects.size() > MostRects) {
+        SDL_Rect all = rects[0];
+        for (const SDL_Rect& e : rects) {
+            const int x0 = std::min(all.x, e.x), y0 = std::min(all.y, e.y);
+            const int x1 = std::max(all.x + all.w, e.x + e.w), y1 = std::max(all.y + all.h, e.y + e.h);
+            all = {x0, y0, x1 - x0, y1 - y0};
+        }
+        rects.assign(1, all);
+    }
+}
+
+SDL_Rect SceneRenderer::Bounds(const DrawOp& op, int width, int height) const
+{
+    if (!(op.x0 <= op.x1) || !(op.y0 <= op.y1))
+        return {0, 0, width, height}; // not a number: it could be anywhere
+    // A scaled or turned picture's filtering and the software renderer's rounding of a quad to whole
+    // pixels stay within a pixel of its corners.
+    auto low = [](float v, int limit) { return int(std::floor(std::clamp(v, -2.f, float(limit) + 2.f))) - 1; };
+    auto high = [](float v, int limit) { return int(std::ceil(std::clamp(v, -2.f, float(limit) + 2.f))) + 1; };
+    const int x0 = std::max(0, low(op.x0, width)), y0 = std::max(0, low(op.y0, height));
+    const int x1 = std::min(width, high(op.x1, width)), y1 = std::min(height, high(op.y1, height));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void SceneRenderer::PutOnScreen(const std::vector<size_t>& loose, const std::vector<SDL_Rect>& patched,
+                                bool pictureRedone, int width, int height, SDL_Color background)
+{
+    SDL_Texture* source = _table.built ? (_ui.ops.empty() ? _table.target : _ui.target) : nullptr;
+    std::vector<SDL_Rect> drawn;
+    for (size_t i : loose)
+        AddRect(drawn, Bounds(_ops[i], width, height));
+    // The screen holds the cached picture with the last frame's operations over it: restoring the
+    // picture where those were and where this frame's go, and where the picture changed, leaves the
+    // screen the picture, ready for this frame's operations, everywhere.
+    bool whole = !_software || !_screen.known || pictureRedone || !source || source != _screen.source;
+    std::vector<SDL_Rect>& changed = _screen.changed;
+    changed.clear();
+    if (!whole) {
+        for (const SDL_Rect& r : _screen.drawn)
+            AddRect(changed, r);
+        for (const SDL_Rect& r : drawn)
+            AddRect(changed, r);
+        for (const SDL_Rect& r : patched)
+            AddRect(changed, r);
+        double area = 0;
+        for (const SDL_Rect& r : changed)
+            area += double(r.w) * double(r.h);
+        whole = area > 0.5 * double(width) * double(height); // one copy of the whole is then cheaper
+    }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    if (_table.built) {
-        SDL_RenderCopy(_renderer, _ui.ops.empty() ? _table.target : _ui.target, nullptr, nullptr);
-    } else {
+    if (!source) {
         SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, 255);
         SDL_RenderClear(_renderer);
+    } else if (whole) {
+        SDL_RenderCopy(_renderer, source, nullptr, nullptr);
+        _stats.pixelsCopied = size_t(width) * size_t(height);
+    } else {
+        for (const SDL_Rect& r : changed) {
+            SDL_RenderCopy(_renderer, source, &r, &r);
+            _stats.pixelsCopied += size_t(r.w) * size_t(r.h);
+        }
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     for (size_t i : loose)
         Execute(_ops[i]);
     _stats.drawnDirect = loose.size();
 
-    // Forget the sources that are gone, so the map does not grow with the game.
-    if (_lastChange.size() > 4 * n + 256)
-        std::erase_if(_lastChange, [&](const auto& entry) { return !current.contains(entry.first); });
+    _screen.known = _software && source;
+    _screen.source = source;
+    _screen.drawn = std::move(drawn);
+    _screen.whole = whole;
+    if (whole)
+        changed.clear();
 }
 
 bool SceneRenderer::Draw(const WindowMetrics& metrics)
@@ -1325,6 +1418,8 @@ bool SceneRenderer::Draw(const WindowMetrics& metrics)
         for (const DrawOp& op : _ops)
             Execute(op);
         _stats.drawnDirect = _ops.size();
+        _screen.known = false;
+        _screen.whole = true;
     }
     Trim();
     return complete;

@@ -63,6 +63,12 @@ class SceneRenderer
 
     // Drops every texture (the renderer lost them, or the art changed).
     void ClearCache();
+    // The screen no longer holds what the last frame left there (a new window surface, or one drawn
+    // over by something else): the next frame draws all of it.
+    void ForgetScreen() { _screen.known = false; }
+    // Where the last Draw changed the screen, in pixels; null when any pixel may have changed. A window
+    // whose pixels live in memory (SDL's software renderer) need only send these on.
+    const std::vector<SDL_Rect>* ChangedRects() const { return _screen.whole ? nullptr : &_screen.changed; }
     size_t CachedTextures() const { return _textures.size(); }
     // Text lines and pictures rasterised since the renderer was made: a frame that re-rasterises more
     // than what changed shows up here.
@@ -92,6 +98,7 @@ class SceneRenderer
         bool uiRebuilt = false;
         size_t groupsRedrawn = 0; // moving runs drawn into their pictures this frame
         size_t groupsPatched = 0; // moving runs whose pictures were drawn again only where they changed
+        size_t pixelsCopied = 0;  // of the cached picture onto the screen
     };
     const FrameStats& LastFrame() const { return _stats; }
 
@@ -213,6 +220,24 @@ class SceneRenderer
     std::vector<Queued> _prepaintQueue;
     std::unordered_map<std::string, std::future<Pixels>> _prepainting; // by texture key
 
+    // On SDL's software renderer the screen is memory that keeps its pixels from frame to frame: the
+    // cached picture with the last frame's moving operations over it. A frame then copies from the
+    // cached picture only where those were, where the new ones go and where the picture itself changed.
+    struct ScreenState
+    {
+        bool known = false;          // the screen holds `source`'s picture with `drawn` over it
+        SDL_Texture* source = nullptr;
+        std::vector<SDL_Rect> drawn; // where the last frame drew over the copy
+        std::vector<SDL_Rect> changed; // what the last frame changed (valid unless `whole`)
+        bool whole = true;
+    };
+    // Adds a rectangle to a short list of disjoint-ish ones, merging it with those it meets.
+    static void AddRect(std::vector<SDL_Rect>& rects, SDL_Rect r);
+    // The pixels an operation may touch, a pixel wider all round, within the screen.
+    SDL_Rect Bounds(const DrawOp& op, int width, int height) const;
+    void PutOnScreen(const std::vector<size_t>& loose, const std::vector<SDL_Rect>& patched, bool pictureRedone,
+                     int width, int height, SDL_Color background);
+
     std::vector<DrawOp> _ops;      // this frame's list: the table's, then the UI's
     std::vector<DrawOp> _previous; // the last frame's
     bool _caching = true;
@@ -236,6 +261,7 @@ class SceneRenderer
     // The frame an operation's source last drew differently (a guess at what will move next).
     std::unordered_map<uint64_t, uint64_t> _lastChange;
     FrameStats _stats;
+    ScreenState _screen;
     uint64_t _textLinesRasterised = 0;
     uint64_t _picturesPainted = 0;
 };
