@@ -351,6 +351,50 @@ TEST_F(LayerCache, CachedFramesMatchWholeFrames)
     }
 }
 
+// The last frames of an animation leave what moved drawn over the cache; once the table rests, settling
+// takes it in with the same pixels, so that the next frame that moves something redraws only that.
+TEST_F(LayerCache, SettlingAtRestTakesInWhatWasDrawnOver)
+{
+    Offscreen cached(art, fonts, true), whole(art, fonts, false);
+    ASSERT_TRUE(cached.scene && whole.scene) << SDL_GetError();
+    WindowMetrics m;
+    m.pointsWidth = m.pixelsWidth = Width;
+    m.pointsHeight = m.pixelsHeight = Height;
+    auto same = [&](const char* what) {
+        SDL_RenderFlush(cached.renderer);
+        const Difference d = Compare(cached, whole);
+        EXPECT_EQ(d.pixels, 0u) << what << ": first at " << d.x << "," << d.y;
+    };
+    for (int frame = 0; frame < 12; ++frame)
+        cached.Draw();
+    EXPECT_FALSE(cached.scene->Settle(m)) << "a settled table has nothing to take in";
+
+    // Cards slide home and stop: their last place is drawn over the cache.
+    run = {cards[2], cards[5], cards[8], cards[11]};
+    for (const float step : {0.3f, 0.2f, 0.1f}) {
+        MoveRun({step, -step});
+        cached.Draw();
+    }
+    ASSERT_GE(cached.scene->LastFrame().drawnDirect, run.size());
+    whole.Draw();
+    same("the cards come to rest");
+
+    ASSERT_TRUE(cached.scene->Settle(m));
+    EXPECT_EQ(cached.scene->LastFrame().drawnDirect, 0u);
+    ASSERT_NE(cached.scene->ChangedRects(), nullptr);
+    EXPECT_LT(cached.scene->LastFrame().pixelsCopied, size_t(Width) * Height / 4);
+    same("settled");
+    EXPECT_FALSE(cached.scene->Settle(m)) << "settling twice";
+
+    // One card moves on: the frame takes it out of the cache again and draws it alone over it.
+    run = {cards[11]};
+    MoveRun({-0.4f, 0.2f});
+    cached.Draw();
+    whole.Draw();
+    same("a settled card moves again");
+    EXPECT_LE(cached.scene->LastFrame().drawnDirect, 1u);
+}
+
 // A window sliding over the table is drawn as one picture moved each frame: the same pixels as drawing
 // every frame afresh, through a slide, a backdrop fading under it, a text changing mid-slide, a second
 // window leaving while the first arrives, the slide's end and the next slide; the picture is drawn once

@@ -1197,7 +1197,7 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
     constexpr uint64_t SettledFrames = 8;
     ++_framesSinceRebuild;
     bool absorb = false;
-    if (_table.valid && _ui.valid && _framesSinceRebuild >= SettledFrames) {
+    if (_table.valid && _ui.valid && (_settling || _framesSinceRebuild >= SettledFrames)) {
         size_t settled = 0;
         // Only worth it for one that would be held: one lying over something that moves stays out.
         std::vector<size_t> moving;
@@ -1207,11 +1207,11 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
                 stays = _ops[moving[j]].Overlaps(_ops[i]);
             if (stays)
                 moving.push_back(i);
-            else if (now - _lastChange[keys[i]] >= SettledFrames)
+            else if (_settling || now - _lastChange[keys[i]] >= SettledFrames)
                 ++settled;
         }
         // A rebuild costs about a whole frame: worth it when it takes in a good share of what is drawn.
-        absorb = settled > 0 && (settled >= 8 || settled * 4 >= loose.size());
+        absorb = settled > 0 && (_settling || settled >= 8 || settled * 4 >= loose.size());
     }
     std::vector<SDL_Rect> patched; // where the cached picture changed this frame
     bool pictureRedone = false;    // or all of it
@@ -1391,6 +1391,16 @@ void SceneRenderer::PutOnScreen(const std::vector<size_t>& loose, const std::vec
     _screen.whole = whole;
     if (whole)
         changed.clear();
+}
+
+bool SceneRenderer::Settle(const WindowMetrics& metrics)
+{
+    if (!_caching || !_table.built || _stats.drawnDirect == 0)
+        return false;
+    _settling = true;
+    Draw(metrics);
+    _settling = false;
+    return true;
 }
 
 bool SceneRenderer::Draw(const WindowMetrics& metrics)

@@ -53,6 +53,12 @@ class SceneRenderer
     // was spent: the caller should draw another frame soon.
     bool Draw(const WindowMetrics& metrics);
 
+    // Draws the last frame again, taking what it drew over the cached layers into them: called once the
+    // scene has come to rest (the last frames of an animation leave its cards out of the cache), so that
+    // the frame that next moves something starts from a cache that holds everything else. The same
+    // pixels; false when there was nothing to take in.
+    bool Settle(const WindowMetrics& metrics);
+
     // Starts painting a picture on a worker, so that the frame that first shows it at this size only
     // uploads it. Only pictures whose painting needs no fonts (the table backgrounds) are painted off the
     // main thread; others are left to the frame that shows them.
@@ -258,6 +264,7 @@ class SceneRenderer
     std::vector<GroupPicture> _restingGroups;
     bool _drawingGroup = false; // into a picture with an alpha channel: fills are filled, not copied
     uint64_t _framesSinceRebuild = 0;
+    bool _settling = false; // this frame takes in everything that did not change
     // The frame an operation's source last drew differently (a guess at what will move next).
     std::unordered_map<uint64_t, uint64_t> _lastChange;
     FrameStats _stats;

@@ -399,8 +399,16 @@ void SdlBackend::Render()
     // Right after the frame that focused a field, before the loop waits for events: SDL turns a key into
     // text only while text input is on when it reads the key, so the first key typed must find it on.
     SyncTextInput();
-    if (!_windowChanged && !_incompleteFrame && Scene::Version() == _renderedVersion)
+    if (!_windowChanged && !_incompleteFrame && Scene::Version() == _renderedVersion) {
+        // At rest, and nothing held: the cached layers take in what the last frames drew over them, now
+        // rather than in the frame that lifts the next card. Not while a card is held still: it moves on.
+        if (_settledVersion != _renderedVersion && !Input::MouseButton() && Input::TouchCount() == 0) {
+            _settledVersion = _renderedVersion;
+            if (_scene->Settle(_metrics))
+                Present();
+        }
         return;
+    }
     // A window that changed (resized, exposed, shown again) is sent on whole; its surface may be new.
     if (_windowChanged)
         _scene->ForgetScreen();

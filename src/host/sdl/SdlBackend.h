@@ -120,6 +120,7 @@ class SdlBackend : public IBackend
     bool _presented = false;
     bool _softwareWindow = false; // SDL's software renderer, drawing into the window's own surface
     uint64_t _renderedVersion = 0;
+    uint64_t _settledVersion = 0; // the scene version whose frame the renderer's cache last settled on
     double _maxIdleSeconds = 5.0;
     // SPIDER_REDRAW_FPS=N: draw and present N times a second even when nothing changed, as a game that
     // redraws on a timer would (the yardstick for what the idle table saves).
