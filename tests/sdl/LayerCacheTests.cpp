@@ -248,6 +248,12 @@ TEST_F(LayerCache, CachedFramesMatchWholeFrames)
              cards[0]->GetNode().SetPosition({p.x + 0.6f, p.y - 0.3f, 0});
          },
          3, Expect::Anything},
+        {"two resting cards far apart change at once",
+         [&] {
+             cards[9]->PictureId = "card/basis/0";
+             cards[2]->Tint = {0.8f, 0.8f, 0.8f, 1};
+         },
+         1, Expect::TableRedone},
         {"the table's text fades", [&] { label->Tint.a = 0.4f; }, 1, Expect::TableRedone},
         {"a resting card is hidden", [&] { cards[10]->Enabled = false; }, 1, Expect::TableRedone},
         {"a scrolled list clips differently",

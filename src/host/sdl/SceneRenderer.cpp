@@ -1020,15 +1020,13 @@ void SceneRenderer::Rebuild(Layer& layer, const std::vector<size_t>& indices, SD
     SDL_SetRenderTarget(_renderer, nullptr);
 }
 
-bool SceneRenderer::ChangedRegion(const Layer& layer, const std::vector<size_t>& indices, SDL_Rect& region) const
+bool SceneRenderer::ChangedRegion(const Layer& layer, const std::vector<size_t>& indices,
+                                 std::vector<SDL_Rect>& region) const
 {
-    float x0 = float(region.x), y0 = float(region.y), x1 = x0 + float(region.w), y1 = y0 + float(region.h);
-    bool any = region.w > 0 && region.h > 0;
-    auto add = [&](const DrawOp& op) {
-        if (!any)
-            x0 = op.x0, y0 = op.y0, x1 = op.x1, y1 = op.y1, any = true;
-        x0 = std::min(x0, op.x0), y0 = std::min(y0, op.y0), x1 = std::max(x1, op.x1), y1 = std::max(y1, op.y1);
-    };
+    // Changes far apart (a lifted card and a pile across the table) are kept as rectangles of their own:
+    // the box around both would redraw everything between them.
+    std::vector<SDL_Rect> rects = region;
+    auto add = [&](const DrawOp& op) { AddRect(rects, Bounds(op, _targetW, _targetH)); };
     // What it holds that stays the same, in the same order, changes no pixel; everything else does,
     // where it was and where it will be.
     std::unordered_map<uint64_t, size_t> kept;
@@ -1051,68 +1049,70 @@ bool SceneRenderer::ChangedRegion(const Layer& layer, const std::vector<size_t>&
     for (size_t k = 0; k < layer.ops.size(); ++k)
         if (!stays[k])
             add(layer.ops[k]);
-    if (!any) {
-        region = {};
-        return true;
-    }
     // A scaled or turned picture is not drawn the same when a clip rectangle cuts it: such a one that
-    // reaches into the region is redrawn whole.
+    // reaches into a rectangle is redrawn whole, the rectangle growing to hold it.
     const float w = float(_targetW), h = float(_targetH);
     for (int pass = 0; pass < 8; ++pass) {
-        region.x = std::max(0, int(std::floor(x0)) - 1);
-        region.y = std::max(0, int(std::floor(y0)) - 1);
-        region.w = std::min(_targetW, int(std::ceil(x1)) + 1) - region.x;
-        region.h = std::min(_targetH, int(std::ceil(y1)) + 1) - region.y;
-        if (region.w <= 0 || region.h <= 0) {
-            region = {};
-            return true;
-        }
-        if (float(region.w) * float(region.h) > 0.6f * w * h)
+        double area = 0;
+        for (const SDL_Rect& r : rects)
+            area += double(r.w) * double(r.h);
+        if (area > 0.6 * double(w) * double(h))
             return false;
-        const float rx0 = float(region.x), ry0 = float(region.y);
-        const float rx1 = rx0 + float(region.w), ry1 = ry0 + float(region.h);
         bool grew = false;
         for (size_t i : indices) {
             const DrawOp& op = _ops[i];
-            if (op.exact || !(op.x0 < rx1 && rx0 < op.x1 && op.y0 < ry1 && ry0 < op.y1))
+            if (op.exact)
                 continue;
-            const bool inside = std::max(op.x0, 0.f) >= rx0 && std::min(op.x1, w) <= rx1 &&
-                                std::max(op.y0, 0.f) >= ry0 && std::min(op.y1, h) <= ry1;
-            if (!inside)
-                add(op), grew = true;
+            for (const SDL_Rect& r : rects) {
+                const float rx0 = float(r.x), ry0 = float(r.y), rx1 = rx0 + float(r.w), ry1 = ry0 + float(r.h);
+                if (!(op.x0 < rx1 && rx0 < op.x1 && op.y0 < ry1 && ry0 < op.y1))
+                    continue;
+                const bool inside = std::max(op.x0, 0.f) >= rx0 && std::min(op.x1, w) <= rx1 &&
+                                    std::max(op.y0, 0.f) >= ry0 && std::min(op.y1, h) <= ry1;
+                if (!inside) {
+                    add(op), grew = true;
+                    break; // the list changed
+                }
+            }
         }
-        if (!grew)
+        if (!grew) {
+            region = std::move(rects);
             return true;
+        }
     }
     return false;
 }
 
-void SceneRenderer::Patch(Layer& layer, const std::vector<size_t>& indices, const SDL_Rect& region, SDL_Texture* below,
-                          SDL_Color background)
+void SceneRenderer::Patch(Layer& layer, const std::vector<size_t>& indices, const std::vector<SDL_Rect>& region,
+                          SDL_Texture* below, SDL_Color background)
 {
     layer.ops.clear();
     for (size_t i : indices)
         layer.ops.push_back(_ops[i]);
     layer.valid = true;
-    if (region.w <= 0 || region.h <= 0)
+    if (region.empty())
         return;
     SDL_SetRenderTarget(_renderer, layer.target);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_RenderSetClipRect(_renderer, &region);
-    if (below) {
-        SDL_RenderCopy(_renderer, below, &region, &region);
-    } else {
-        SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, 255);
-        SDL_RenderFillRect(_renderer, &region);
+    for (const SDL_Rect& r : region) {
+        SDL_RenderSetClipRect(_renderer, &r);
+        if (below) {
+            SDL_RenderCopy(_renderer, below, &r, &r);
+        } else {
+            SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, 255);
+            SDL_RenderFillRect(_renderer, &r);
+        }
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    const float rx0 = float(region.x), ry0 = float(region.y);
-    const float rx1 = rx0 + float(region.w), ry1 = ry0 + float(region.h);
-    for (size_t i : indices) {
-        const DrawOp& op = _ops[i];
-        if (op.x0 < rx1 && rx0 < op.x1 && op.y0 < ry1 && ry0 < op.y1)
-            Execute(op, &region);
+    // The rectangles do not meet: each is drawn as the whole picture would be there, cut at its edges.
+    for (const SDL_Rect& r : region) {
+        const float rx0 = float(r.x), ry0 = float(r.y), rx1 = rx0 + float(r.w), ry1 = ry0 + float(r.h);
+        for (size_t i : indices) {
+            const DrawOp& op = _ops[i];
+            if (op.x0 < rx1 && rx0 < op.x1 && op.y0 < ry1 && ry0 < op.y1)
+                Execute(op, &r);
+        }
     }
     SDL_SetRenderTarget(_renderer, nullptr);
 }
@@ -1243,7 +1243,7 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
         // Only the region that changes is redrawn, when that is a small part of the picture.
         const bool sameTargets = sameSurface && _table.built;
         bool tableWhole = false;
-        SDL_Rect region{};
+        std::vector<SDL_Rect> region;
         if (tableOps.empty() && uiOps.empty()) {
             // Nothing to keep (the first frame, a new layout): no target is drawn or copied.
             for (Layer* layer : {&_table, &_ui}) {
@@ -1265,7 +1265,7 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
         if (rebuildTable) {
             if (sameTargets && ChangedRegion(_table, tableOps, region)) {
                 Patch(_table, tableOps, region, nullptr, background);
-                patched.push_back(region);
+                patched.insert(patched.end(), region.begin(), region.end());
             } else {
                 Rebuild(_table, tableOps, nullptr, background);
                 tableWhole = pictureRedone = true;
@@ -1279,7 +1279,7 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
             _ui.built = false;
         } else if (!tableWhole && sameTargets && _ui.built && ChangedRegion(_ui, uiOps, region)) {
             Patch(_ui, uiOps, region, _table.target, background);
-            patched.push_back(region);
+            patched.insert(patched.end(), region.begin(), region.end());
         } else {
             Rebuild(_ui, uiOps, _table.target, background);
             pictureRedone = true;

@@ -196,11 +196,11 @@ class SceneRenderer
     bool MakeTargets(int width, int height);
     void DropTargets();
     void Rebuild(Layer& layer, const std::vector<size_t>& indices, SDL_Texture* below, SDL_Color background);
-    // Where a layer's picture changes if it is to hold `indices` instead: false when it is better
-    // redrawn whole; an empty region when nothing changes. `region` may come in with a start.
-    bool ChangedRegion(const Layer& layer, const std::vector<size_t>& indices, SDL_Rect& region) const;
-    void Patch(Layer& layer, const std::vector<size_t>& indices, const SDL_Rect& region, SDL_Texture* below,
-               SDL_Color background);
+    // Where a layer's picture changes if it is to hold `indices` instead, as rectangles that do not meet:
+    // false when it is better redrawn whole; none when nothing changes. `region` may come in with a start.
+    bool ChangedRegion(const Layer& layer, const std::vector<size_t>& indices, std::vector<SDL_Rect>& region) const;
+    void Patch(Layer& layer, const std::vector<size_t>& indices, const std::vector<SDL_Rect>& region,
+               SDL_Texture* below, SDL_Color background);
 
     SDL_Renderer* _renderer;
     CardArt& _art;
@@ -237,7 +237,7 @@ class SceneRenderer
         std::vector<SDL_Rect> changed; // what the last frame changed (valid unless `whole`)
         bool whole = true;
     };
-    // Adds a rectangle to a short list of disjoint-ish ones, merging it with those it meets.
+    // Adds a rectangle to a short list of ones that do not meet, merging it with those it meets.
     static void AddRect(std::vector<SDL_Rect>& rects, SDL_Rect r);
     // The pixels an operation may touch, a pixel wider all round, within the screen.
     SDL_Rect Bounds(const DrawOp& op, int width, int height) const;
