@@ -11,7 +11,11 @@
 // and draws only the operations that changed (a dragged run, a tween, particles) over it, together with
 // every later operation whose box overlaps one of them, so that the picture is the same as drawing the
 // whole list. An operation that differs from the one kept, or comes in another order, invalidates the
-// target that holds it; a change of the UI alone redraws only the UI's target over the table's.
+// target that holds it; a change of the UI alone redraws only the UI's target over the table's, and a
+// target is redrawn only in the rectangles where its operations changed. On SDL's software renderer the
+// screen keeps its pixels between frames, so a frame copies the cached picture only where the last
+// frame's moving operations were and where this frame's go, and reports those rectangles for the window
+// to send on. Once the scene rests, Settle takes what is still drawn over the targets into them.
 //
 // A run of UI commands that moves as one (a sliding window, host/UiLayer.h) is drawn into a picture of
 // its own, where it rests, and that picture is drawn moved: while the window slides each frame blends

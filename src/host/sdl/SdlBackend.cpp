@@ -400,9 +400,11 @@ void SdlBackend::Render()
     // text only while text input is on when it reads the key, so the first key typed must find it on.
     SyncTextInput();
     if (!_windowChanged && !_incompleteFrame && Scene::Version() == _renderedVersion) {
-        // At rest, and nothing held: the cached layers take in what the last frames drew over them, now
-        // rather than in the frame that lifts the next card. Not while a card is held still: it moves on.
-        if (_settledVersion != _renderedVersion && !Input::MouseButton() && Input::TouchCount() == 0) {
+        // At rest, nothing held and nothing about to move: the cached layers take in what the last
+        // frames drew over them, now rather than in the frame that lifts the next card. Not while a card
+        // is held still, nor between two steps of an animation: what was drawn over them moves on.
+        if (_settledVersion != _renderedVersion && !FrameLoop::IsBusy() && !Input::MouseButton() &&
+            Input::TouchCount() == 0) {
             _settledVersion = _renderedVersion;
             if (_scene->Settle(_metrics))
                 Present();
