@@ -197,6 +197,7 @@ TEST_F(LayerCache, CachedFramesMatchWholeFrames)
     {
         Anything,
         OnlyTheMovingDrawn, // the table's target kept, few operations drawn over it
+        OnlyTheMovedCopied, // only where the moving operations were and are copied from the targets
         UiRedone,           // the UI's target redrawn over the kept table
         TableRedone
     };
@@ -247,6 +248,12 @@ TEST_F(LayerCache, CachedFramesMatchWholeFrames)
              cards[0]->GetNode().SetPosition({p.x + 0.6f, p.y - 0.3f, 0});
          },
          3, Expect::Anything},
+        {"two resting cards far apart change at once",
+         [&] {
+             cards[9]->PictureId = "card/basis/0";
+             cards[2]->Tint = {0.8f, 0.8f, 0.8f, 1};
+         },
+         1, Expect::TableRedone},
         {"the table's text fades", [&] { label->Tint.a = 0.4f; }, 1, Expect::TableRedone},
         {"a resting card is hidden", [&] { cards[10]->Enabled = false; }, 1, Expect::TableRedone},
         {"a scrolled list clips differently",
@@ -262,22 +269,78 @@ TEST_F(LayerCache, CachedFramesMatchWholeFrames)
          },
          1, Expect::TableRedone},
         {"the layout changes", [&] { Camera::Main().OrthographicSize = 5.6f; }, 2, Expect::Anything},
+        {"the new layout at rest", [] {}, 10, Expect::OnlyTheMovingDrawn},
+        {"the run jumps across the table, leaving its last place far behind",
+         [&] {
+             MoveRun({2.4f, -2.6f});
+         },
+         1, Expect::OnlyTheMovedCopied},
+        {"a resting card flips face up while the run is dragged",
+         [&] {
+             MoveRun({-0.2f, 0.15f});
+             cards[3]->PictureId = "card/basis/0";
+         },
+         1, Expect::TableRedone},
+        {"the run is dragged on after the flip", [&] { MoveRun({-0.25f, 0.1f}); }, 1, Expect::OnlyTheMovedCopied},
+        {"the run is dragged partly off the screen's edge", [&] { MoveRun({-5.8f, 0.3f}); }, 2, Expect::Anything},
+        {"the run comes back from the edge", [&] { MoveRun({1.9f, 0.2f}); }, 1, Expect::OnlyTheMovedCopied},
+        {"the turned card is lifted and dragged with the run",
+         [&] {
+             cards[4]->SortingOrder = 99;
+             run.insert(run.begin(), cards[4]);
+             MoveRun({0.13f, -0.07f});
+         },
+         3, Expect::Anything},
+        {"the run and the turned card are dragged by fractions of a pixel",
+         [&] {
+             MoveRun({0.011f, 0.017f});
+         },
+         1, Expect::OnlyTheMovedCopied},
+        {"the screen is drawn over by something else, and the renderer is told",
+         [&] {
+             const SDL_Rect scribble{10, 200, 120, 90};
+             SDL_FillRect(cached.surface, &scribble, 0xff00ff);
+             cached.scene->ForgetScreen();
+         },
+         1, Expect::Anything},
         {"the run drops back and rests", [&] { run.clear(); }, 10, Expect::OnlyTheMovingDrawn},
     };
+    std::vector<uint32_t> before(size_t(Width) * Height);
     for (const Step& step : steps) {
         step.change();
         Scene::MarkDirty();
         for (int frame = 0; frame < step.frames; ++frame) {
+            for (int y = 0; y < Height; ++y)
+                for (int x = 0; x < Width; ++x)
+                    before[size_t(y) * Width + size_t(x)] = cached.Pixel(x, y);
             cached.Draw();
             whole.Draw();
             const Difference d = Compare(cached, whole);
             ASSERT_EQ(d.pixels, 0u) << step.what << ", frame " << frame << ": first at " << d.x << "," << d.y
                                     << " cached " << std::hex << cached.Pixel(d.x, d.y) << " whole "
                                     << whole.Pixel(d.x, d.y);
+            // A window sends on only the rectangles the frame says it changed: every pixel that changed
+            // must lie in one of them.
+            if (const std::vector<SDL_Rect>* changed = cached.scene->ChangedRects())
+                for (int y = 0; y < Height; ++y)
+                    for (int x = 0; x < Width; ++x) {
+                        if (cached.Pixel(x, y) == before[size_t(y) * Width + size_t(x)])
+                            continue;
+                        const SDL_Point p{x, y};
+                        ASSERT_TRUE(std::any_of(changed->begin(), changed->end(),
+                                                [&](const SDL_Rect& r) { return SDL_PointInRect(&p, &r); }))
+                            << step.what << ", frame " << frame << ": " << x << "," << y
+                            << " changed outside the rectangles reported";
+                    }
         }
         const SceneRenderer::FrameStats& last = cached.scene->LastFrame();
         switch (step.expect) {
         case Expect::Anything:
+            break;
+        case Expect::OnlyTheMovedCopied:
+            // The run covers a few percent of the screen; its two places and a margin stay well under this.
+            EXPECT_LT(last.pixelsCopied, size_t(Width) * Height / 5) << step.what;
+            EXPECT_NE(cached.scene->ChangedRects(), nullptr) << step.what;
             break;
         case Expect::OnlyTheMovingDrawn:
             EXPECT_FALSE(last.tableRebuilt) << step.what;
@@ -292,6 +355,50 @@ TEST_F(LayerCache, CachedFramesMatchWholeFrames)
             break;
         }
     }
+}
+
+// The last frames of an animation leave what moved drawn over the cache; once the table rests, settling
+// takes it in with the same pixels, so that the next frame that moves something redraws only that.
+TEST_F(LayerCache, SettlingAtRestTakesInWhatWasDrawnOver)
+{
+    Offscreen cached(art, fonts, true), whole(art, fonts, false);
+    ASSERT_TRUE(cached.scene && whole.scene) << SDL_GetError();
+    WindowMetrics m;
+    m.pointsWidth = m.pixelsWidth = Width;
+    m.pointsHeight = m.pixelsHeight = Height;
+    auto same = [&](const char* what) {
+        SDL_RenderFlush(cached.renderer);
+        const Difference d = Compare(cached, whole);
+        EXPECT_EQ(d.pixels, 0u) << what << ": first at " << d.x << "," << d.y;
+    };
+    for (int frame = 0; frame < 12; ++frame)
+        cached.Draw();
+    EXPECT_FALSE(cached.scene->Settle(m)) << "a settled table has nothing to take in";
+
+    // Cards slide home and stop: their last place is drawn over the cache.
+    run = {cards[2], cards[5], cards[8], cards[11]};
+    for (const float step : {0.3f, 0.2f, 0.1f}) {
+        MoveRun({step, -step});
+        cached.Draw();
+    }
+    ASSERT_GE(cached.scene->LastFrame().drawnDirect, run.size());
+    whole.Draw();
+    same("the cards come to rest");
+
+    ASSERT_TRUE(cached.scene->Settle(m));
+    EXPECT_EQ(cached.scene->LastFrame().drawnDirect, 0u);
+    ASSERT_NE(cached.scene->ChangedRects(), nullptr);
+    EXPECT_LT(cached.scene->LastFrame().pixelsCopied, size_t(Width) * Height / 4);
+    same("settled");
+    EXPECT_FALSE(cached.scene->Settle(m)) << "settling twice";
+
+    // One card moves on: the frame takes it out of the cache again and draws it alone over it.
+    run = {cards[11]};
+    MoveRun({-0.4f, 0.2f});
+    cached.Draw();
+    whole.Draw();
+    same("a settled card moves again");
+    EXPECT_LE(cached.scene->LastFrame().drawnDirect, 1u);
 }
 
 // A window sliding over the table is drawn as one picture moved each frame: the same pixels as drawing

@@ -190,6 +190,7 @@ void SceneRenderer::DropTargets()
         layer->valid = layer->built = false;
     }
     _targetW = _targetH = 0;
+    _screen.known = false;
 }
 
 std::pair<int, int> SceneRenderer::PicturePixels(float sizeX, float sizeY, float scaleX, float scaleY, float ppu)
@@ -1417,15 +1418,13 @@ void SceneRenderer::Rebuild(Layer& layer, const std::vector<size_t>& indices, SD
     SDL_SetRenderTarget(_renderer, nullptr);
 }
 
-bool SceneRenderer::ChangedRegion(const Layer& layer, const std::vector<size_t>& indices, SDL_Rect& region) const
+bool SceneRenderer::ChangedRegion(const Layer& layer, const std::vector<size_t>& indices,
+                                 std::vector<SDL_Rect>& region) const
 {
-    float x0 = float(region.x), y0 = float(region.y), x1 = x0 + float(region.w), y1 = y0 + float(region.h);
-    bool any = region.w > 0 && region.h > 0;
-    auto add = [&](const DrawOp& op) {
-        if (!any)
-            x0 = op.x0, y0 = op.y0, x1 = op.x1, y1 = op.y1, any = true;
-        x0 = std::min(x0, op.x0), y0 = std::min(y0, op.y0), x1 = std::max(x1, op.x1), y1 = std::max(y1, op.y1);
-    };
+    // Changes far apart (a lifted card and a pile across the table) are kept as rectangles of their own:
+    // the box around both would redraw everything between them.
+    std::vector<SDL_Rect> rects = region;
+    auto add = [&](const DrawOp& op) { AddRect(rects, Bounds(op, _targetW, _targetH)); };
     // What it holds that stays the same, in the same order, changes no pixel; everything else does,
     // where it was and where it will be.
     std::unordered_map<uint64_t, size_t> kept;
@@ -1448,68 +1447,70 @@ bool SceneRenderer::ChangedRegion(const Layer& layer, const std::vector<size_t>&
     for (size_t k = 0; k < layer.ops.size(); ++k)
         if (!stays[k])
             add(layer.ops[k]);
-    if (!any) {
-        region = {};
-        return true;
-    }
     // A scaled or turned picture is not drawn the same when a clip rectangle cuts it: such a one that
-    // reaches into the region is redrawn whole.
+    // reaches into a rectangle is redrawn whole, the rectangle growing to hold it.
     const float w = float(_targetW), h = float(_targetH);
     for (int pass = 0; pass < 8; ++pass) {
-        region.x = std::max(0, int(std::floor(x0)) - 1);
-        region.y = std::max(0, int(std::floor(y0)) - 1);
-        region.w = std::min(_targetW, int(std::ceil(x1)) + 1) - region.x;
-        region.h = std::min(_targetH, int(std::ceil(y1)) + 1) - region.y;
-        if (region.w <= 0 || region.h <= 0) {
-            region = {};
-            return true;
-        }
-        if (float(region.w) * float(region.h) > 0.6f * w * h)
+        double area = 0;
+        for (const SDL_Rect& r : rects)
+            area += double(r.w) * double(r.h);
+        if (area > 0.6 * double(w) * double(h))
             return false;
-        const float rx0 = float(region.x), ry0 = float(region.y);
-        const float rx1 = rx0 + float(region.w), ry1 = ry0 + float(region.h);
         bool grew = false;
         for (size_t i : indices) {
             const DrawOp& op = _ops[i];
-            if (op.exact || !(op.x0 < rx1 && rx0 < op.x1 && op.y0 < ry1 && ry0 < op.y1))
+            if (op.exact)
                 continue;
-            const bool inside = std::max(op.x0, 0.f) >= rx0 && std::min(op.x1, w) <= rx1 &&
-                                std::max(op.y0, 0.f) >= ry0 && std::min(op.y1, h) <= ry1;
-            if (!inside)
-                add(op), grew = true;
+            for (const SDL_Rect& r : rects) {
+                const float rx0 = float(r.x), ry0 = float(r.y), rx1 = rx0 + float(r.w), ry1 = ry0 + float(r.h);
+                if (!(op.x0 < rx1 && rx0 < op.x1 && op.y0 < ry1 && ry0 < op.y1))
+                    continue;
+                const bool inside = std::max(op.x0, 0.f) >= rx0 && std::min(op.x1, w) <= rx1 &&
+                                    std::max(op.y0, 0.f) >= ry0 && std::min(op.y1, h) <= ry1;
+                if (!inside) {
+                    add(op), grew = true;
+                    break; // the list changed
+                }
+            }
         }
-        if (!grew)
+        if (!grew) {
+            region = std::move(rects);
             return true;
+        }
     }
     return false;
 }
 
-void SceneRenderer::Patch(Layer& layer, const std::vector<size_t>& indices, const SDL_Rect& region, SDL_Texture* below,
-                          SDL_Color background)
+void SceneRenderer::Patch(Layer& layer, const std::vector<size_t>& indices, const std::vector<SDL_Rect>& region,
+                          SDL_Texture* below, SDL_Color background)
 {
     layer.ops.clear();
     for (size_t i : indices)
         layer.ops.push_back(_ops[i]);
     layer.valid = true;
-    if (region.w <= 0 || region.h <= 0)
+    if (region.empty())
         return;
     SDL_SetRenderTarget(_renderer, layer.target);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_RenderSetClipRect(_renderer, &region);
-    if (below) {
-        SDL_RenderCopy(_renderer, below, &region, &region);
-    } else {
-        SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, 255);
-        SDL_RenderFillRect(_renderer, &region);
+    for (const SDL_Rect& r : region) {
+        SDL_RenderSetClipRect(_renderer, &r);
+        if (below) {
+            SDL_RenderCopy(_renderer, below, &r, &r);
+        } else {
+            SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, 255);
+            SDL_RenderFillRect(_renderer, &r);
+        }
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    const float rx0 = float(region.x), ry0 = float(region.y);
-    const float rx1 = rx0 + float(region.w), ry1 = ry0 + float(region.h);
-    for (size_t i : indices) {
-        const DrawOp& op = _ops[i];
-        if (op.x0 < rx1 && rx0 < op.x1 && op.y0 < ry1 && ry0 < op.y1)
-            Execute(op, &region);
+    // The rectangles do not meet: each is drawn as the whole picture would be there, cut at its edges.
+    for (const SDL_Rect& r : region) {
+        const float rx0 = float(r.x), ry0 = float(r.y), rx1 = rx0 + float(r.w), ry1 = ry0 + float(r.h);
+        for (size_t i : indices) {
+            const DrawOp& op = _ops[i];
+            if (op.x0 < rx1 && rx0 < op.x1 && op.y0 < ry1 && ry0 < op.y1)
+                Execute(op, &r);
+        }
     }
     SDL_SetRenderTarget(_renderer, nullptr);
 }
@@ -1594,7 +1595,7 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
     constexpr uint64_t SettledFrames = 8;
     ++_framesSinceRebuild;
     bool absorb = false;
-    if (_table.valid && _ui.valid && _framesSinceRebuild >= SettledFrames) {
+    if (_table.valid && _ui.valid && (_settling || _framesSinceRebuild >= SettledFrames)) {
         size_t settled = 0;
         // Only worth it for one that would be held: one lying over something that moves stays out.
         std::vector<size_t> moving;
@@ -1604,12 +1605,14 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
                 stays = _ops[moving[j]].Overlaps(_ops[i]);
             if (stays)
                 moving.push_back(i);
-            else if (now - _lastChange[keys[i]] >= SettledFrames)
+            else if (_settling || now - _lastChange[keys[i]] >= SettledFrames)
                 ++settled;
         }
         // A rebuild costs about a whole frame: worth it when it takes in a good share of what is drawn.
-        absorb = settled > 0 && (settled >= 8 || settled * 4 >= loose.size());
+        absorb = settled > 0 && (_settling || settled >= 8 || settled * 4 >= loose.size());
     }
+    std::vector<SDL_Rect> patched; // where the cached picture changed this frame
+    bool pictureRedone = false;    // or all of it
     bool rebuildTable = !_table.valid || absorb;
     bool rebuildUi = rebuildTable || !_ui.valid;
     _stats.tableRebuilt = rebuildTable;
@@ -1638,7 +1641,7 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
         // Only the region that changes is redrawn, when that is a small part of the picture.
         const bool sameTargets = sameSurface && _table.built;
         bool tableWhole = false;
-        SDL_Rect region{};
+        std::vector<SDL_Rect> region;
         if (tableOps.empty() && uiOps.empty()) {
             // Nothing to keep (the first frame, a new layout): no target is drawn or copied.
             for (Layer* layer : {&_table, &_ui}) {
@@ -1660,9 +1663,10 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
         if (rebuildTable) {
             if (sameTargets && ChangedRegion(_table, tableOps, region)) {
                 Patch(_table, tableOps, region, nullptr, background);
+                patched.insert(patched.end(), region.begin(), region.end());
             } else {
                 Rebuild(_table, tableOps, nullptr, background);
-                tableWhole = true;
+                tableWhole = pictureRedone = true;
             }
         }
         if (!_table.built) {
@@ -1673,29 +1677,128 @@ void SceneRenderer::DrawCached(int width, int height, SDL_Color background)
             _ui.built = false;
         } else if (!tableWhole && sameTargets && _ui.built && ChangedRegion(_ui, uiOps, region)) {
             Patch(_ui, uiOps, region, _table.target, background);
+            patched.insert(patched.end(), region.begin(), region.end());
         } else {
             Rebuild(_ui, uiOps, _table.target, background);
+            pictureRedone = true;
         }
         _targetBackground = background;
         _framesSinceRebuild = 0;
         loose = std::move(moving);
     }
 
+    PutOnScreen(loose, patched, pictureRedone, width, height, background);
+
+    // Forget the sources that are gone, so the map does not grow with the game.
+    if (_lastChange.size() > 4 * n + 256)
+        std::erase_if(_lastChange, [&](const auto& entry) { return !current.contains(entry.first); });
+}
+
+void SceneRenderer::AddRect(std::vector<SDL_Rect>& rects, SDL_Rect r)
+{
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    // Rectangles that meet become their union, which may meet others in turn: a dragged run's places on
+    // two frames overlap, and one copy of their union costs less than copies of each.
+    for (size_t i = 0; i < rects.size();) {
+        const SDL_Rect e = rects[i];
+        if (r.x > e.x + e.w || e.x > r.x + r.w || r.y > e.y + e.h || e.y > r.y + r.h) {
+            ++i;
+            continue;
+        }
+        const int x0 = std::min(r.x, e.x), y0 = std::min(r.y, e.y);
+        const int x1 = std::max(r.x + r.w, e.x + e.w), y1 = std::max(r.y + r.h, e.y + e.h);
+        r = {x0, y0, x1 - x0, y1 - y0};
+        rects[i] = rects.back();
+        rects.pop_back();
+        i = 0;
+    }
+    rects.push_back(r);
+    // Many scattered pieces (particles): one box around them all.
+    constexpr size_t MostRects = 16;
+    if (rects.size() > MostRects) {
+        SDL_Rect all = rects[0];
+        for (const SDL_Rect& e : rects) {
+            const int x0 = std::min(all.x, e.x), y0 = std::min(all.y, e.y);
+            const int x1 = std::max(all.x + all.w, e.x + e.w), y1 = std::max(all.y + all.h, e.y + e.h);
+            all = {x0, y0, x1 - x0, y1 - y0};
+        }
+        rects.assign(1, all);
+    }
+}
+
+SDL_Rect SceneRenderer::Bounds(const DrawOp& op, int width, int height) const
+{
+    if (!(op.x0 <= op.x1) || !(op.y0 <= op.y1))
+        return {0, 0, width, height}; // not a number: it could be anywhere
+    // A scaled or turned picture's filtering and the software renderer's rounding of a quad to whole
+    // pixels stay within a pixel of its corners.
+    auto low = [](float v, int limit) { return int(std::floor(std::clamp(v, -2.f, float(limit) + 2.f))) - 1; };
+    auto high = [](float v, int limit) { return int(std::ceil(std::clamp(v, -2.f, float(limit) + 2.f))) + 1; };
+    const int x0 = std::max(0, low(op.x0, width)), y0 = std::max(0, low(op.y0, height));
+    const int x1 = std::min(width, high(op.x1, width)), y1 = std::min(height, high(op.y1, height));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void SceneRenderer::PutOnScreen(const std::vector<size_t>& loose, const std::vector<SDL_Rect>& patched,
+                                bool pictureRedone, int width, int height, SDL_Color background)
+{
+    SDL_Texture* source = _table.built ? (_ui.ops.empty() ? _table.target : _ui.target) : nullptr;
+    std::vector<SDL_Rect> drawn;
+    for (size_t i : loose)
+        AddRect(drawn, Bounds(_ops[i], width, height));
+    // The screen holds the cached picture with the last frame's operations over it: restoring the
+    // picture where those were and where this frame's go, and where the picture changed, leaves the
+    // screen the picture, ready for this frame's operations, everywhere.
+    bool whole = !_software || !_screen.known || pictureRedone || !source || source != _screen.source;
+    std::vector<SDL_Rect>& changed = _screen.changed;
+    changed.clear();
+    if (!whole) {
+        for (const SDL_Rect& r : _screen.drawn)
+            AddRect(changed, r);
+        for (const SDL_Rect& r : drawn)
+            AddRect(changed, r);
+        for (const SDL_Rect& r : patched)
+            AddRect(changed, r);
+        double area = 0;
+        for (const SDL_Rect& r : changed)
+            area += double(r.w) * double(r.h);
+        whole = area > 0.5 * double(width) * double(height); // one copy of the whole is then cheaper
+    }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    if (_table.built) {
-        SDL_RenderCopy(_renderer, _ui.ops.empty() ? _table.target : _ui.target, nullptr, nullptr);
-    } else {
+    if (!source) {
         SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, 255);
         SDL_RenderClear(_renderer);
+    } else if (whole) {
+        SDL_RenderCopy(_renderer, source, nullptr, nullptr);
+        _stats.pixelsCopied = size_t(width) * size_t(height);
+    } else {
+        for (const SDL_Rect& r : changed) {
+            SDL_RenderCopy(_renderer, source, &r, &r);
+            _stats.pixelsCopied += size_t(r.w) * size_t(r.h);
+        }
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     for (size_t i : loose)
         Execute(_ops[i]);
     _stats.drawnDirect = loose.size();
 
-    // Forget the sources that are gone, so the map does not grow with the game.
-    if (_lastChange.size() > 4 * n + 256)
-        std::erase_if(_lastChange, [&](const auto& entry) { return !current.contains(entry.first); });
+    _screen.known = _software && source;
+    _screen.source = source;
+    _screen.drawn = std::move(drawn);
+    _screen.whole = whole;
+    if (whole)
+        changed.clear();
+}
+
+bool SceneRenderer::Settle(const WindowMetrics& metrics)
+{
+    if (!_caching || !_table.built || _stats.drawnDirect == 0)
+        return false;
+    _settling = true;
+    Draw(metrics);
+    _settling = false;
+    return true;
 }
 
 bool SceneRenderer::Draw(const WindowMetrics& metrics)
@@ -1725,6 +1828,8 @@ bool SceneRenderer::Draw(const WindowMetrics& metrics)
         for (const DrawOp& op : _ops)
             Execute(op);
         _stats.drawnDirect = _ops.size();
+        _screen.known = false;
+        _screen.whole = true;
     }
     DropStaleAhead(metrics);
     _drawnW = metrics.pixelsWidth, _drawnH = metrics.pixelsHeight;

@@ -14,7 +14,11 @@
 // and draws only the operations that changed (a dragged run, a tween, particles) over it, together with
 // every later operation whose box overlaps one of them, so that the picture is the same as drawing the
 // whole list. An operation that differs from the one kept, or comes in another order, invalidates the
-// target that holds it; a change of the UI alone redraws only the UI's target over the table's.
+// target that holds it; a change of the UI alone redraws only the UI's target over the table's, and a
+// target is redrawn only in the rectangles where its operations changed. On SDL's software renderer the
+// screen keeps its pixels between frames, so a frame copies the cached picture only where the last
+// frame's moving operations were and where this frame's go, and reports those rectangles for the window
+// to send on. Once the scene rests, Settle takes what is still drawn over the targets into them.
 //
 // A run of UI commands that moves as one (a sliding window, host/UiLayer.h) is drawn into a picture of
 // its own, where it rests, and that picture is drawn moved: while the window slides each frame blends
@@ -61,6 +65,12 @@ class SceneRenderer
     // was spent: the caller should draw another frame soon.
     bool Draw(const WindowMetrics& metrics);
 
+    // Draws the last frame again, taking what it drew over the cached layers into them: called once the
+    // scene has come to rest (the last frames of an animation leave its cards out of the cache), so that
+    // the frame that next moves something starts from a cache that holds everything else. The same
+    // pixels; false when there was nothing to take in.
+    bool Settle(const WindowMetrics& metrics);
+
     // Starts painting a picture on a worker (once StartPrepaints is called), so that the frame that first
     // shows it at this size only draws it; `pixelsPerUnit` and `sliced` as the sprite or UI command will
     // show it. Pictures whose painting needs the fonts' glyphs are left to the frame that shows them. A
@@ -77,6 +87,12 @@ class SceneRenderer
 
     // Drops every texture (the renderer lost them, or the art changed).
     void ClearCache();
+    // The screen no longer holds what the last frame left there (a new window surface, or one drawn
+    // over by something else): the next frame draws all of it.
+    void ForgetScreen() { _screen.known = false; }
+    // Where the last Draw changed the screen, in pixels; null when any pixel may have changed. A window
+    // whose pixels live in memory (SDL's software renderer) need only send these on.
+    const std::vector<SDL_Rect>* ChangedRects() const { return _screen.whole ? nullptr : &_screen.changed; }
     size_t CachedTextures() const { return _textures.size(); }
     // Text lines and pictures rasterised since the renderer was made: a frame that re-rasterises more
     // than what changed shows up here.
@@ -114,6 +130,7 @@ class SceneRenderer
         size_t groupsRedrawn = 0; // moving runs drawn into their pictures this frame
         size_t groupsPatched = 0; // moving runs whose pictures were drawn again only where they changed
         size_t boxesInParts = 0;  // UI boxes painted small and drawn in parts
+        size_t pixelsCopied = 0;  // of the cached picture onto the screen
     };
     const FrameStats& LastFrame() const { return _stats; }
 
@@ -210,11 +227,11 @@ class SceneRenderer
     bool MakeTargets(int width, int height);
     void DropTargets();
     void Rebuild(Layer& layer, const std::vector<size_t>& indices, SDL_Texture* below, SDL_Color background);
-    // Where a layer's picture changes if it is to hold `indices` instead: false when it is better
-    // redrawn whole; an empty region when nothing changes. `region` may come in with a start.
-    bool ChangedRegion(const Layer& layer, const std::vector<size_t>& indices, SDL_Rect& region) const;
-    void Patch(Layer& layer, const std::vector<size_t>& indices, const SDL_Rect& region, SDL_Texture* below,
-               SDL_Color background);
+    // Where a layer's picture changes if it is to hold `indices` instead, as rectangles that do not meet:
+    // false when it is better redrawn whole; none when nothing changes. `region` may come in with a start.
+    bool ChangedRegion(const Layer& layer, const std::vector<size_t>& indices, std::vector<SDL_Rect>& region) const;
+    void Patch(Layer& layer, const std::vector<size_t>& indices, const std::vector<SDL_Rect>& region,
+               SDL_Texture* below, SDL_Color background);
 
     SDL_Renderer* _renderer;
     CardArt& _art;
@@ -279,6 +296,24 @@ class SceneRenderer
     bool _paintAhead = true;
     uint64_t _picturesPaintedAhead = 0;
 
+    // On SDL's software renderer the screen is memory that keeps its pixels from frame to frame: the
+    // cached picture with the last frame's moving operations over it. A frame then copies from the
+    // cached picture only where those were, where the new ones go and where the picture itself changed.
+    struct ScreenState
+    {
+        bool known = false;          // the screen holds `source`'s picture with `drawn` over it
+        SDL_Texture* source = nullptr;
+        std::vector<SDL_Rect> drawn; // where the last frame drew over the copy
+        std::vector<SDL_Rect> changed; // what the last frame changed (valid unless `whole`)
+        bool whole = true;
+    };
+    // Adds a rectangle to a short list of ones that do not meet, merging it with those it meets.
+    static void AddRect(std::vector<SDL_Rect>& rects, SDL_Rect r);
+    // The pixels an operation may touch, a pixel wider all round, within the screen.
+    SDL_Rect Bounds(const DrawOp& op, int width, int height) const;
+    void PutOnScreen(const std::vector<size_t>& loose, const std::vector<SDL_Rect>& patched, bool pictureRedone,
+                     int width, int height, SDL_Color background);
+
     std::vector<DrawOp> _ops;      // this frame's list: the table's, then the UI's
     std::vector<DrawOp> _previous; // the last frame's
     bool _caching = true;
@@ -299,9 +334,11 @@ class SceneRenderer
     std::vector<GroupPicture> _restingGroups;
     bool _drawingGroup = false; // into a picture with an alpha channel: fills are filled, not copied
     uint64_t _framesSinceRebuild = 0;
+    bool _settling = false; // this frame takes in everything that did not change
     // The frame an operation's source last drew differently (a guess at what will move next).
     std::unordered_map<uint64_t, uint64_t> _lastChange;
     FrameStats _stats;
+    ScreenState _screen;
     uint64_t _textLinesRasterised = 0;
     uint64_t _picturesPainted = 0;
 };

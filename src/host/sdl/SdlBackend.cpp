@@ -159,8 +159,10 @@ bool SdlBackend::Open()
         return false;
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(_renderer, &info) == 0)
+    if (SDL_GetRendererInfo(_renderer, &info) == 0) {
         Log::Info(std::string("window: renderer ") + info.name);
+        _softwareWindow = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
     _fonts = std::make_unique<FontCache>();
     _art = std::make_unique<CardArt>(Art::ArtSet::Load(Art::ArtSet::DefaultPath()), *_fonts);
     _scene = std::make_unique<SceneRenderer>(_renderer, *_art, *_fonts);
@@ -397,15 +399,46 @@ void SdlBackend::Render()
     // Right after the frame that focused a field, before the loop waits for events: SDL turns a key into
     // text only while text input is on when it reads the key, so the first key typed must find it on.
     SyncTextInput();
-    if (!_windowChanged && !_incompleteFrame && Scene::Version() == _renderedVersion)
+    if (!_windowChanged && !_incompleteFrame && Scene::Version() == _renderedVersion) {
+        // At rest, nothing held and nothing about to move: the cached layers take in what the last
+        // frames drew over them, now rather than in the frame that lifts the next card. Not while a card
+        // is held still, nor between two steps of an animation: what was drawn over them moves on.
+        if (_settledVersion != _renderedVersion && !FrameLoop::IsBusy() && !Input::MouseButton() &&
+            Input::TouchCount() == 0) {
+            _settledVersion = _renderedVersion;
+            if (_scene->Settle(_metrics))
+                Present();
+        }
         return;
+    }
+    // A window that changed (resized, exposed, shown again) is sent on whole; its surface may be new.
+    if (_windowChanged)
+        _scene->ForgetScreen();
     DrawFrame();
-    SDL_RenderPresent(_renderer);
+    Present();
     _scene->StartPrepaints();
     if (!_presented) {
         _presented = true;
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - _options.startedAt).count();
         Log::Info("window: first frame " + std::to_string(int(std::lround(ms))) + " ms after start");
+    }
+}
+
+void SdlBackend::Present()
+{
+    // SDL's software renderer draws into the window's surface, and presenting sends all of it to the
+    // display: a frame that changed a few rectangles (a dragged card) sends those alone.
+    const std::vector<SDL_Rect>* changed = _scene->ChangedRects();
+    if (!_softwareWindow || !changed) {
+        SDL_RenderPresent(_renderer);
+        return;
+    }
+    SDL_RenderFlush(_renderer);
+    if (!changed->empty() && !(SDL_GetWindowFlags(_window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) &&
+        SDL_UpdateWindowSurfaceRects(_window, changed->data(), int(changed->size())) != 0) {
+        // The surface went away meanwhile (a resize on its way): the next frame is drawn and sent whole.
+        _scene->ForgetScreen();
+        _windowChanged = true;
     }
 }
 

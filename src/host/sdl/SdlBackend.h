@@ -93,6 +93,8 @@ class SdlBackend : public IBackend
     // Applies one event; false when it has to wait for the next frame (see CollectInput).
     bool Apply(const SDL_Event& e);
     bool DrawFrame();
+    // Shows the drawn frame: on the software renderer only the rectangles it changed.
+    void Present();
     // Starts or stops SDL's text input as the UI asks (a text field has the focus or not).
     void SyncTextInput();
 
@@ -116,7 +118,9 @@ class SdlBackend : public IBackend
     bool _touchUsed = false;
     bool _textInput = false; // SDL's text input is on (a text field has the focus)
     bool _presented = false;
+    bool _softwareWindow = false; // SDL's software renderer, drawing into the window's own surface
     uint64_t _renderedVersion = 0;
+    uint64_t _settledVersion = 0; // the scene version whose frame the renderer's cache last settled on
     double _maxIdleSeconds = 5.0;
     // SPIDER_REDRAW_FPS=N: draw and present N times a second even when nothing changed, as a game that
     // redraws on a timer would (the yardstick for what the idle table saves).
