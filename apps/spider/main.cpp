@@ -28,6 +28,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace Tindra;
 using Host::FrameLoop;
 
@@ -146,6 +150,16 @@ class WinOnStart final : public Host::IFrameComponent
 
 int main(int argc, char** argv)
 {
+#if defined(__GLIBC__)
+    // Pictures are painted into buffers of a megabyte or more, several on workers, and freed once uploaded.
+    // After the first such free glibc raises its threshold for giving a buffer its own mapping, and from
+    // then on keeps them in its arenas (one per worker thread), which hold on to the freed pages: a won game
+    // at 450x800 ended at 41-46 MiB resident instead of 38. A fixed threshold keeps every large buffer in a
+    // mapping of its own, handed back to the system when it is freed; and one heap for every thread lets
+    // what a worker leaves be reused by the others (the workers allocate little beside their pictures).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_ARENA_MAX, 1);
+#endif
     const Host::Sdl::SdlOptionsParse window = Host::Sdl::ParseSdlOptions(std::vector<std::string>(argv + 1, argv + argc));
     Spider::AppOptionsParse launch = Spider::ParseAppOptions(window.rest);
     const GameFlags flags = ParseGameFlags(launch.rest);
