@@ -168,6 +168,33 @@ TEST_F(PaintAhead, PicturesPaintedAheadLookAsThosePaintedOnDemand)
     EXPECT_EQ(ahead.scene->CachedTextures(), reference.scene->CachedTextures());
 }
 
+// A large box of the UI is drawn in parts from a small picture: the workers paint that picture, not the
+// box at its whole size, which no frame shows (a window's panel painted whole for nothing on every open).
+TEST_F(PaintAhead, ABoxDrawnInPartsIsPaintedAtTheSizeTheFrameShows)
+{
+    UiDrawCommand box;
+    box.rect = {10, 60, 380, 500};
+    box.tint = {0.95f, 0.94f, 0.9f, 1};
+    box.pictureId = "ui/panel";
+    box.sliced = true;
+    box.pixelsPerUnit = 1.f;
+    UiDrawCommand button = box;
+    button.rect = {40, 440, 320, 90};
+    button.pictureId = "ui/button";
+    UiLayer::SetCommands({box, button});
+    Offscreen ahead(art, fonts, true), reference(art, fonts, false);
+    ASSERT_TRUE(ahead.scene && reference.scene) << SDL_GetError();
+    ahead.Draw(Width, Height);
+    reference.Draw(Width, Height);
+    EXPECT_EQ(ahead.Differences(reference), 0u);
+    ASSERT_GT(ahead.scene->LastFrame().boxesInParts, 0u);
+    EXPECT_EQ(ahead.scene->PicturesPainted(), reference.scene->PicturesPainted());
+    EXPECT_GT(ahead.scene->PicturesPaintedAhead(), 0u);
+    EXPECT_EQ(ahead.scene->PicturesPaintedByWorkers(), ahead.scene->PicturesPaintedAhead())
+        << "a worker painted a picture that the frame does not show";
+    EXPECT_EQ(ahead.scene->CachedTextures(), reference.scene->CachedTextures());
+}
+
 // The window changes its size after the splash guessed: the table is shown at the new size, from
 // pictures painted for it, and the guesses for the old size are gone, painted or not.
 TEST_F(PaintAhead, AGuessForTheOldWindowSizeIsNotShownNorKept)

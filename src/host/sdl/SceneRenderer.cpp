@@ -21,10 +21,6 @@
 #include <thread>
 #include <utility>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace Tindra::Host::Sdl {
 
 namespace {
@@ -379,21 +375,15 @@ void SceneRenderer::PaintOffThread(std::vector<Request> requests)
                                        r.ppu,                r.sliced || !Art::CardArt::DependsOnScale(*art), r.guess};
         shares[least].emplace_back(std::move(r), std::move(promise));
     }
-    auto running = std::make_shared<std::atomic<size_t>>(shares.size());
     for (std::vector<Job>& share : shares)
         // The workers read only the art set, which nothing changes while the renderer lives; ClearCache
         // and the destructor wait for them.
-        _workers.push_back(std::async(std::launch::async, [this, running, jobs = std::move(share)]() mutable {
+        _workers.push_back(std::async(std::launch::async, [this, jobs = std::move(share)]() mutable {
             for (auto& [r, promise] : jobs) {
                 std::optional<Art::Canvas> canvas = _art.Paint(r.id, r.w, r.h, r.ppu);
+                ++_picturesPaintedByWorkers;
                 promise.set_value(canvas ? ToPixels(canvas->ToRgba8(), r.w, r.h) : Pixels{});
             }
-#if defined(__GLIBC__)
-            // Each worker allocates from an arena of its own, and glibc keeps the pages a painting freed
-            // in it: the last one of a batch hands them back, so painting ahead leaves no memory behind.
-            if (running->fetch_sub(1) == 1)
-                malloc_trim(0);
-#endif
         }));
 }
 
@@ -432,8 +422,14 @@ void SceneRenderer::PaintAhead()
             c.tint.a <= 0.f || c.rect.width <= 0 || c.rect.height <= 0 ||
             (c.clipped && (std::ceil(c.clip.width) <= 0 || std::ceil(c.clip.height) <= 0)))
             continue;
-        want(c.pictureId, std::clamp(int(std::lround(c.rect.width)), 1, 4096),
-             std::clamp(int(std::lround(c.rect.height)), 1, 4096), c.pixelsPerUnit, c.sliced);
+        const int w = std::clamp(int(std::lround(c.rect.width)), 1, 4096);
+        const int h = std::clamp(int(std::lround(c.rect.height)), 1, 4096);
+        // A box drawn in parts shows its small picture only: painting it whole would be work thrown away.
+        const std::optional<BoxParts> parts = c.sliced && _slicedBoxes ? BoxPartsOf(c, w, h) : std::nullopt;
+        if (parts)
+            want(c.pictureId, parts->pictureW, parts->pictureH, c.pixelsPerUnit, true);
+        else
+            want(c.pictureId, w, h, c.pixelsPerUnit, c.sliced);
     }
     // One picture is painted where it is shown: a worker would only add its start to the wait.
     if (wanted.size() > 1)
@@ -885,19 +881,25 @@ bool SceneRenderer::AddUiCommand(size_t index, const UiDrawCommand& c)
     return complete;
 }
 
+std::optional<SceneRenderer::BoxParts> SceneRenderer::BoxPartsOf(const UiDrawCommand& c, int w, int h)
+{
+    const auto [mx, my] = CardArt::AlikeBeyond(c.pictureId, w, h, c.pixelsPerUnit);
+    const bool cutX = mx > 0 && w > 2 * mx + BoxMiddle, cutY = my > 0 && h > 2 * my + BoxMiddle;
+    const int pw = cutX ? 2 * mx + BoxMiddle : w, ph = cutY ? 2 * my + BoxMiddle : h;
+    if ((!cutX && !cutY) || int64_t(pw) * int64_t(ph) * 2 > int64_t(w) * int64_t(h))
+        return std::nullopt;
+    return BoxParts{mx, my, pw, ph, cutX, cutY};
+}
+
 bool SceneRenderer::AddSlicedBox(size_t index, const UiDrawCommand& c, int w, int h, SDL_Color colour,
                                  const SDL_Rect* clip, bool& complete)
 {
-    // Texels alike kept in the middle of a shortened side; its parts stretch the inner half of them, so
-    // that SDL's rounding of a stretched source, cut by a clip rectangle or filtered, still reads alike texels.
-    constexpr int Middle = 16;
     if (w != int(std::lround(c.rect.width)) || h != int(std::lround(c.rect.height)))
         return false;
-    const auto [mx, my] = CardArt::AlikeBeyond(c.pictureId, w, h, c.pixelsPerUnit);
-    const bool cutX = mx > 0 && w > 2 * mx + Middle, cutY = my > 0 && h > 2 * my + Middle;
-    const int pw = cutX ? 2 * mx + Middle : w, ph = cutY ? 2 * my + Middle : h;
-    if ((!cutX && !cutY) || int64_t(pw) * int64_t(ph) * 2 > int64_t(w) * int64_t(h))
+    const std::optional<BoxParts> parts = BoxPartsOf(c, w, h);
+    if (!parts)
         return false;
+    const auto [mx, my, pw, ph, cutX, cutY] = *parts;
     bool standIn = false;
     const Entry* t = Picture(c.pictureId, pw, ph, c.pixelsPerUnit, true, standIn);
     if (!t)
@@ -929,7 +931,7 @@ bool SceneRenderer::AddSlicedBox(size_t index, const UiDrawCommand& c, int w, in
             return 1;
         }
         out[0] = {0, margin, 0, margin};
-        out[1] = {margin, size - 2 * margin, margin + Middle / 4, Middle / 2};
+        out[1] = {margin, size - 2 * margin, margin + BoxMiddle / 4, BoxMiddle / 2};
         out[2] = {size - margin, margin, painted - margin, margin};
         return 3;
     };

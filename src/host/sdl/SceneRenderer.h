@@ -33,8 +33,10 @@
 
 #include <SDL_render.h>
 
+#include <atomic>
 #include <cstdint>
 #include <future>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -101,6 +103,8 @@ class SceneRenderer
     // Of those, the ones a worker painted; and the pictures painted or being painted ahead that no frame
     // has shown yet.
     uint64_t PicturesPaintedAhead() const { return _picturesPaintedAhead; }
+    // Pictures the workers painted, shown or not: beyond those painted ahead, work thrown away.
+    uint64_t PicturesPaintedByWorkers() const { return _picturesPaintedByWorkers.load(); }
     size_t PicturesWaiting() const { return _prepainting.size(); }
 
     // Painting time allowed per frame before stand-ins are used (a window resize repaints everything).
@@ -206,6 +210,19 @@ class SceneRenderer
     bool AddUiCommand(size_t index, const UiDrawCommand& command);
     // A large box whose middle is alike (a panel, a button) painted only as large as its ends need and
     // drawn in up to nine parts, the middle ones stretched: false where it is better drawn whole.
+    // Texels alike kept in the middle of a shortened side of a box drawn in parts; its parts stretch the
+    // inner half of them, so that SDL's rounding of a stretched source, cut by a clip rectangle or
+    // filtered, still reads alike texels.
+    static constexpr int BoxMiddle = 16;
+    struct BoxParts
+    {
+        int marginX, marginY;     // the ends kept as painted
+        int pictureW, pictureH;   // the size the box is painted at
+        bool cutX, cutY;          // the sides shortened
+    };
+    // How a UI box of w x h pixels is drawn in parts, or nullopt where it is drawn whole (the frame that
+    // draws it and the painting ahead must agree on the picture's size).
+    static std::optional<BoxParts> BoxPartsOf(const UiDrawCommand& command, int w, int h);
     bool AddSlicedBox(size_t index, const UiDrawCommand& command, int w, int h, SDL_Color colour,
                       const SDL_Rect* clip, bool& complete);
     void AddQuad(const void* source, int part, bool ui, const Entry& texture, const SDL_FPoint (&corners)[4],
@@ -295,6 +312,7 @@ class SceneRenderer
     uint64_t _guessesShownFrame = 0; // the first frame that showed one of them
     bool _paintAhead = true;
     uint64_t _picturesPaintedAhead = 0;
+    std::atomic<uint64_t> _picturesPaintedByWorkers{0};
 
     // On SDL's software renderer the screen is memory that keeps its pixels from frame to frame: the
     // cached picture with the last frame's moving operations over it. A frame then copies from the
