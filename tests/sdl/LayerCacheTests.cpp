@@ -8,6 +8,7 @@
 #include "host/UiLayer.h"
 #include "host/sdl/SceneRenderer.h"
 #include "host/sdl/SdlFonts.h"
+#include "sdl/OffscreenScene.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -24,41 +25,12 @@ namespace {
 
 constexpr int Width = 360, Height = 640;
 
-// One software renderer drawing into its own surface, in the window's usual pixel format.
-struct Offscreen
+struct Offscreen : Testing::OffscreenScene
 {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, SDL_PIXELFORMAT_RGB888);
-    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    std::unique_ptr<SceneRenderer> scene;
-
-    Offscreen(Art::CardArt& art, FontCache& fonts, bool caching)
+    Offscreen(Art::CardArt& art, FontCache& fonts, bool caching) : OffscreenScene(Width, Height, art, fonts)
     {
-        if (renderer) {
-            scene = std::make_unique<SceneRenderer>(renderer, art, fonts);
+        if (scene)
             scene->SetLayerCaching(caching);
-            scene->SetPaintBudgetSeconds(1e9); // no stand-ins: both sides paint every picture at once
-        }
-    }
-    ~Offscreen()
-    {
-        scene.reset();
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
-        if (surface)
-            SDL_FreeSurface(surface);
-    }
-    void Draw()
-    {
-        WindowMetrics m;
-        m.pointsWidth = m.pixelsWidth = Width;
-        m.pointsHeight = m.pixelsHeight = Height;
-        scene->Draw(m);
-        SDL_RenderFlush(renderer);
-    }
-    uint32_t Pixel(int x, int y) const
-    {
-        return static_cast<const uint32_t*>(surface->pixels)[size_t(y) * size_t(surface->pitch / 4) + size_t(x)] &
-               0xffffffu;
     }
 };
 

@@ -9,6 +9,7 @@
 #include "host/UiLayer.h"
 #include "host/sdl/SceneRenderer.h"
 #include "host/sdl/SdlFonts.h"
+#include "sdl/OffscreenScene.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -22,35 +23,12 @@ namespace {
 
 constexpr int Width = 400, Height = 700;
 
-struct Offscreen
+struct Offscreen : Testing::OffscreenScene
 {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, SDL_PIXELFORMAT_RGB888);
-    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    std::unique_ptr<SceneRenderer> scene;
-
-    Offscreen(Art::CardArt& art, FontCache& fonts, bool ahead)
+    Offscreen(Art::CardArt& art, FontCache& fonts, bool ahead) : OffscreenScene(Width, Height, art, fonts)
     {
-        if (renderer) {
-            scene = std::make_unique<SceneRenderer>(renderer, art, fonts);
+        if (scene)
             scene->SetPaintAhead(ahead);
-            scene->SetPaintBudgetSeconds(1e9); // no stand-ins: every picture at its own size at once
-        }
-    }
-    ~Offscreen()
-    {
-        scene.reset();
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
-        if (surface)
-            SDL_FreeSurface(surface);
-    }
-    void Draw(int w, int h)
-    {
-        WindowMetrics m;
-        m.pointsWidth = m.pixelsWidth = w;
-        m.pointsHeight = m.pixelsHeight = h;
-        scene->Draw(m);
-        SDL_RenderFlush(renderer);
     }
     size_t Differences(const Offscreen& o) const
     {
