@@ -53,6 +53,7 @@ struct UiGroup
 {
     size_t first = 0, count = 0; // the commands it holds
     int offsetX = 0, offsetY = 0; // screen pixels, y down
+    const void* owner = nullptr;  // what moves (a window): another owner's run is drawn afresh
     bool operator==(const UiGroup&) const = default;
 };
 

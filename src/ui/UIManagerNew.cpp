@@ -318,6 +318,7 @@ void UIManagerNew::LayoutAndDraw()
         if (backdrop)
             UILayout::Emit(*backdrop, _canvasScale, _screenPixels.y, commands);
         Host::UiGroup group = slid;
+        group.owner = w;
         group.first = commands.size();
         for (const auto& child : root.Children())
             if (child.get() != backdrop)

@@ -58,6 +58,23 @@ Difference Compare(const Offscreen& a, const Offscreen& b)
     return d;
 }
 
+// The pixels of `a` that are neither as in `b` nor as in `c`, within `tolerance` of each channel.
+Difference CompareEither(const Offscreen& a, const Offscreen& b, const Offscreen& c, int tolerance)
+{
+    auto near = [tolerance](uint32_t p, uint32_t q) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)) > tolerance)
+                return false;
+        return true;
+    };
+    Difference d;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            if (!near(a.Pixel(x, y), b.Pixel(x, y)) && !near(a.Pixel(x, y), c.Pixel(x, y)) && d.pixels++ == 0)
+                d.x = x, d.y = y;
+    return d;
+}
+
 class LayerCache : public ::testing::Test
 {
   protected:
@@ -380,8 +397,8 @@ TEST_F(LayerCache, SettlingAtRestTakesInWhatWasDrawnOver)
 // per content, and a window that leaves as it came takes the picture it came with.
 TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
 {
-    Offscreen cached(art, fonts, true), whole(art, fonts, false);
-    ASSERT_TRUE(cached.scene && whole.scene) << SDL_GetError();
+    Offscreen cached(art, fonts, true), whole(art, fonts, false), rest(art, fonts, false);
+    ASSERT_TRUE(cached.scene && whole.scene && rest.scene) << SDL_GetError();
 
     // The HUD's commands (the fixture's), then a window: its backdrop, a panel with a title, a button
     // with its label, a badge over the panel's corner and a clipped list line; the window's run is everything after the backdrop.
@@ -397,7 +414,12 @@ TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
                                          Text({50, 260, 260, 40}, "Sound effects")};
     window.back().clipped = true;
     window.back().clip = {50, 270, 260, 20};
+    // The panel is see-through (it goes under the window's picture); the controls are opaque but for their
+    // soft edges, and for those that fade.
+    for (size_t i = 2; i < window.size(); ++i)
+        window[i].tint.a = 1;
     UiDrawCommand second = Image({20, 40, 320, 120}, "ui/panel", true);
+    second.tint.a = 1; // an opaque panel: its window's picture holds it
     auto show = [&](std::vector<UiGroup> groups, bool withSecond) {
         std::vector<UiDrawCommand> all = commands;
         all.insert(all.end(), window.begin(), window.end());
@@ -412,7 +434,9 @@ TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
         std::function<void()> change;
         int redrawn; // pictures the cached side draws whole on the step's first frame
         int patched = 0; // pictures it draws again only where they changed
+        int changing = 1; // the frames in a row, from the first, on which the window's drawing changes
     };
+    constexpr int KeptStill = int(SceneRenderer::KeptStillFrames);
     int offset = 560;
     float fade = 0;
     const std::vector<Step> steps = {
@@ -452,7 +476,7 @@ TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
          },
          0,
          1},
-        {"a label fades in below the title, one control more: drawn in place",
+        {"a label fades in below the title, one control more: drawn over the picture, which stays",
          [&] {
              if (window.size() == 7) {
                  window.push_back(Text({60, 330, 240, 40}, "Best 1200"));
@@ -461,7 +485,16 @@ TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
              slideTo(offset -= 2);
          },
          0,
-         1},
+         0},
+        {"the button fades in frame after frame, as in the win window's entrance: its picture is not drawn "
+         "again until the button keeps still",
+         [&] {
+             window[3].tint.a = std::min(1.f, window[3].tint.a + 0.1f);
+             slideTo(offset -= 2);
+         },
+         0,
+         1,
+         4},
         {"the button grows past the panel's side, as the win window's strip: the picture grows, only its new "
          "edge and the button drawn",
          [&] {
@@ -470,12 +503,25 @@ TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
          },
          0,
          1},
-        {"the window's panel grows: drawn whole",
+        {"the window's see-through panel grows: it lies under the picture, which stays",
          [&] {
              window[1].rect.height = 342;
              slideTo(offset -= 5);
          },
-         1},
+         0},
+        {"all the window's controls move down a little: all drawn over the picture, then back in it",
+         [&] {
+             window[2].rect.y = 204;
+             window[3].rect.y = 416;
+             window[4].rect.y = 426;
+             window[5].rect.y = 476;
+             window[6].rect.y = 256;
+             window[6].clip.y = 266;
+             window[7].rect.y = 326;
+             slideTo(offset -= 3);
+         },
+         0,
+         0},
         {"the window goes on sliding", [&] { slideTo(offset -= 23); }, 0},
         {"a second window leaves while the first arrives",
          [&] {
@@ -493,27 +539,71 @@ TEST_F(LayerCache, SlidingWindowsMatchWholeFrames)
          0},
         {"it leaves again, drawn anew", [&] { slideTo(offset = 5); }, 1},
         {"and leaves upwards past the top", [&] { slideTo(offset -= 200); }, 0},
+        {"another window slides in, next in the place among the runs: a picture of its own, nothing of it "
+         "drawn over the picture as if it had changed",
+         [&] {
+             std::vector<UiDrawCommand> all = commands;
+             all.push_back(backdrop);
+             all.push_back(Image({40, 200, 280, 260}, "ui/panel", true));
+             all.back().tint.a = 1;
+             all.push_back(Text({50, 220, 260, 40}, "Statistics"));
+             all.push_back(Image({90, 380, 180, 60}, "ui/button", true));
+             all.back().tint.a = 1;
+             static const char otherWindow = 0;
+             UiLayer::SetCommands(all, {{hud + 1, 3, 0, offset -= 4, &otherWindow}});
+         },
+         1},
     };
     for (const Step& step : steps) {
-        for (int frame = 0; frame < 3; ++frame) {
+        size_t laterPatches = 0;
+        const int still = step.changing - 1 + KeptStill; // the first frame with everything back in the picture
+        for (int frame = 0; frame < still + 3; ++frame) {
             step.change();
             cached.Draw();
             whole.Draw();
-            const Difference d = Compare(cached, whole);
-            ASSERT_EQ(d.pixels, 0u) << step.what << ", frame " << frame << ": first at " << d.x << "," << d.y
-                                    << " cached " << std::hex << cached.Pixel(d.x, d.y) << " whole "
-                                    << whole.Pixel(d.x, d.y);
-            // The reference draws every moving run afresh; the cached side only the first time it sees it.
-            EXPECT_EQ(whole.scene->LastFrame().groupsRedrawn, UiLayer::Groups().size()) << step.what;
-            if (frame > 0)
-                EXPECT_EQ(cached.scene->LastFrame().groupsRedrawn, 0u) << step.what << ", frame " << frame;
-            else
-                EXPECT_EQ(cached.scene->LastFrame().groupsRedrawn, size_t(step.redrawn)) << step.what;
-            EXPECT_EQ(cached.scene->LastFrame().groupsPatched, frame == 0 ? size_t(step.patched) : 0u) << step.what;
-            // While windows slide, only their pictures and the fading backdrop are drawn over the cache.
-            if (frame > 0 && !UiLayer::Groups().empty())
-                EXPECT_LE(cached.scene->LastFrame().drawnDirect, UiLayer::Groups().size() + 1) << step.what;
+            const std::string what = std::string(step.what) + ", frame " + std::to_string(frame);
+            // Once what changed has kept still it is back in the picture, and the frame is the reference's
+            // pixel for pixel. Until then it is drawn over the picture as it is drawn at rest, which the
+            // reference's picture does not do where a see-through control lies over another's soft edge or
+            // over nothing: each pixel is then as the reference draws it or as the window at rest where it
+            // is, but for the rounding of soft edges.
+            if (frame >= still) {
+                const Difference d = Compare(cached, whole);
+                ASSERT_EQ(d.pixels, 0u) << what << ": first at " << d.x << "," << d.y << " cached " << std::hex
+                                        << cached.Pixel(d.x, d.y) << " whole " << whole.Pixel(d.x, d.y);
+            } else {
+                const std::vector<UiDrawCommand> moving = UiLayer::Commands();
+                const std::vector<UiGroup> groups = UiLayer::Groups();
+                std::vector<UiDrawCommand> still = moving;
+                for (const UiGroup& g : groups)
+                    for (size_t i = g.first; i < g.first + g.count; ++i) {
+                        still[i].rect.x += float(g.offsetX), still[i].rect.y += float(g.offsetY);
+                        still[i].clip.x += float(g.offsetX), still[i].clip.y += float(g.offsetY);
+                    }
+                UiLayer::SetCommands(still);
+                rest.Draw();
+                UiLayer::SetCommands(moving, groups);
+                const Difference d = CompareEither(cached, whole, rest, 3);
+                ASSERT_EQ(d.pixels, 0u) << what << ": first at " << d.x << "," << d.y << " cached " << std::hex
+                                        << cached.Pixel(d.x, d.y) << " whole " << whole.Pixel(d.x, d.y)
+                                        << " at rest " << rest.Pixel(d.x, d.y);
+            }
+            // The reference draws every moving run afresh; the cached side only the first time it sees it
+            // or where it changed, and once more when what went over its picture comes back into it.
+            EXPECT_EQ(whole.scene->LastFrame().groupsRedrawn, UiLayer::Groups().size()) << what;
+            if (frame == 0) {
+                EXPECT_EQ(cached.scene->LastFrame().groupsRedrawn, size_t(step.redrawn)) << what;
+                EXPECT_EQ(cached.scene->LastFrame().groupsPatched, size_t(step.patched)) << what;
+            } else {
+                laterPatches += cached.scene->LastFrame().groupsRedrawn + cached.scene->LastFrame().groupsPatched;
+            }
+            // While windows slide and nothing of them changes, only their pictures, their see-through panels
+            // (nine parts at most) and the fading backdrop are drawn over the cache.
+            if (frame >= still && !UiLayer::Groups().empty()) {
+                EXPECT_LE(cached.scene->LastFrame().drawnDirect, 10 * UiLayer::Groups().size() + 1) << what;
+            }
         }
+        EXPECT_LE(laterPatches, 1u) << step.what << ": what went over the picture comes back at once";
     }
 }
 
@@ -576,7 +666,10 @@ TEST_F(LayerCache, TintedCopiesLookAsSdlsTint)
                 EXPECT_GT(copies.scene->CachedTextures(), tinted.scene->CachedTextures())
                     << control << ", " << tint << ": no copy made";
                 const Difference d = Compare(copies, tinted);
-                if (sliding)
+                // A see-through box as a sliding window's first control is its panel: drawn under the
+                // window's picture, over the table, as at rest.
+                const bool inPicture = sliding && (colour.a == 1 || command.kind == UiDrawKind::Text);
+                if (inPicture)
                     EXPECT_EQ(d.pixels, 0u) << control << ", " << tint << ", sliding: first at " << d.x << "," << d.y;
                 else
                     EXPECT_LE(d.largest, 3) << control << ", " << tint << ": " << d.pixels << " pixels differ, first at "
@@ -602,21 +695,27 @@ TEST_F(LayerCache, BoxesDrawnInPartsLookAsPaintedWhole)
         c.pixelsPerUnit = ppu;
         return c;
     };
-    const std::vector<std::pair<const char*, UiDrawCommand>> boxes = {
+    struct Box
+    {
+        const char* name;
+        UiDrawCommand command;
+        bool inside = true; // shortened both ways, with a plain inside
+    };
+    const std::vector<Box> boxes = {
         {"panel, small corners", box({30, 180, 300, 330}, "ui/panel", 0.33f)},
         {"panel, large corners, off the pixel grid", box({20.4f, 60.6f, 317.2f, 520.3f}, "ui/panel", 2.5f)},
         {"panel with a square top", box({10, 100, 340, 300}, "ui/panel/top", 1.5f)},
         {"button", box({40, 420, 280, 90}, "ui/button", 2.f)},
         {"button, small corners", box({60, 520, 240, 70}, "ui/button", 1.f)},
-        {"pill", box({20, 300, 320, 44}, "ui/pill", 1.f)},
-        {"scroll bar", box({340, 40, 8, 560}, "ui/scrollbar", 1.f)},
+        {"pill", box({20, 300, 320, 44}, "ui/pill", 1.f), false},
+        {"scroll bar", box({340, 40, 8, 560}, "ui/scrollbar", 1.f), false},
     };
     const std::vector<std::pair<const char*, Color>> tints = {
         {"white", {1, 1, 1, 1}},
         {"coloured, opaque", {0.2f, 0.3f, 0.45f, 1}},
         {"coloured, see-through", {0.9f, 0.4f, 0.2f, 0.6f}},
     };
-    for (const auto& [name, command] : boxes)
+    for (const auto& [name, command, inside] : boxes)
         for (const auto& [tint, colour] : tints)
             for (const bool clipped : {false, true})
                 for (const bool sliding : {false, true}) {
@@ -631,13 +730,23 @@ TEST_F(LayerCache, BoxesDrawnInPartsLookAsPaintedWhole)
                     const std::vector<UiDrawCommand> commands = {c, Text(c.rect, "Rules")};
                     UiLayer::SetCommands(commands, sliding ? std::vector<UiGroup>{{0, 2, 0, 31}} : std::vector<UiGroup>{});
                     parts.Draw();
+                    // A see-through box with a plain inside as a sliding window's first control is its panel,
+                    // drawn under the window's picture, over the table: it is compared with the whole box at
+                    // rest where it is, as the label over it is no longer blended onto it in the picture.
+                    const bool panel = sliding && colour.a < 1 && inside;
+                    if (panel) {
+                        std::vector<UiDrawCommand> still = commands;
+                        for (UiDrawCommand& s : still)
+                            s.rect.y += 31, s.clip.y += 31;
+                        UiLayer::SetCommands(still);
+                    }
                     whole.Draw();
                     const std::string what = std::string(name) + ", " + tint + (clipped ? ", clipped" : "") +
                                              (sliding ? ", sliding" : "");
                     EXPECT_EQ(parts.scene->LastFrame().boxesInParts, 1u) << what;
                     EXPECT_EQ(whole.scene->LastFrame().boxesInParts, 0u) << what;
                     const Difference d = Compare(parts, whole);
-                    if (sliding)
+                    if (sliding && !panel)
                         EXPECT_EQ(d.pixels, 0u) << what << ": first at " << d.x << "," << d.y << " parts " << std::hex
                                                 << parts.Pixel(d.x, d.y) << " whole " << whole.Pixel(d.x, d.y);
                     else

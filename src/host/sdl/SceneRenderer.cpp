@@ -657,6 +657,32 @@ const SceneRenderer::Entry* SceneRenderer::Tinted(const Entry& source, SDL_Color
     return &e;
 }
 
+const SceneRenderer::Entry* SceneRenderer::Stretched(const Entry& source, const SDL_Rect& from, int w, int h)
+{
+    if (!_software || !source.texture || source.serial == 0 || w <= 0 || h <= 0 || w > 4096 || h > 4096)
+        return nullptr;
+    char name[96];
+    std::snprintf(name, sizeof name, "stretch:%llu:%d,%d,%d,%d:%dx%d", static_cast<unsigned long long>(source.serial),
+                  from.x, from.y, from.w, from.h, w, h);
+    if (auto it = _textures.find(name); it != _textures.end()) {
+        it->second.lastUsedFrame = _frame;
+        return &it->second;
+    }
+    // SDL's own stretch, copied onto a transparent picture, gives the stretched texels exactly (they are
+    // alike along the stretch); drawing them later takes the plain blitter, several times faster.
+    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!t)
+        return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+    SDL_SetRenderTarget(_renderer, t);
+    SDL_SetTextureBlendMode(source.texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(_renderer, source.texture, &from, nullptr);
+    SDL_SetRenderTarget(_renderer, previous);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    _bytes += size_t(w) * size_t(h) * 4;
+    return &(_textures[name] = Entry{t, w, h, _frame, _nextSerial++, source.opaque});
+}
+
 bool SceneRenderer::BuildTableOps(const WindowMetrics& metrics)
 {
     bool complete = true;
@@ -800,7 +826,7 @@ bool SceneRenderer::BuildUiOps()
         complete = AddUiCommand(index, commands[index]) && complete;
         if (nextGroup < groups.size() && index + 1 == groups[nextGroup].first + groups[nextGroup].count) {
             const UiGroup& g = groups[nextGroup];
-            AddGroup(nextGroup, groupStart, g.offsetX, g.offsetY, screenW, screenH);
+            AddGroup(nextGroup, groupStart, g, screenW, screenH);
             ++nextGroup;
         }
     }
@@ -967,12 +993,25 @@ bool SceneRenderer::AddSlicedBox(size_t index, const UiDrawCommand& c, int w, in
             // itself: a clip rectangle cuts it cleanly.
             op.exact = true;
             op.stretched = uint8_t((cutX && i == 1 ? 1 : 0) | (cutY && j == 1 ? 2 : 0));
-            op.texture = drawn.texture;
-            op.textureSerial = drawn.serial;
-            op.opaque = drawn.opaque && colour.a == 255;
+            // The edges of a box shortened both ways are thin: as pictures of their own they blend as
+            // plain copies. The middle of one shortened one way is most of the box, and SDL's plain
+            // blitter leaves its opacity a unit or two short over an opaque picture, where the stretching
+            // one makes it whole: that would slow every later copy of a window's picture.
+            const Entry* flat = nullptr;
+            if (op.stretched && cutX && cutY)
+                flat = Stretched(drawn, SDL_Rect{xs[i].texel, ys[j].texel, xs[i].texels, ys[j].texels},
+                                 int(r - l), int(bottom - top));
+            const Entry& part = flat ? *flat : drawn;
+            if (flat)
+                op.stretched = 0; // a picture of the part at its size
+            op.texture = part.texture;
+            op.textureSerial = part.serial;
+            op.opaque = part.opaque && colour.a == 255;
             op.colour = colour;
-            const float u0 = u(xs[i].texel, pw), u1 = u(xs[i].texel + xs[i].texels, pw);
-            const float v0 = u(ys[j].texel, ph), v1 = u(ys[j].texel + ys[j].texels, ph);
+            float u0 = u(xs[i].texel, pw), u1 = u(xs[i].texel + xs[i].texels, pw);
+            float v0 = u(ys[j].texel, ph), v1 = u(ys[j].texel + ys[j].texels, ph);
+            if (flat)
+                u0 = v0 = 0, u1 = v1 = 1;
             op.quad[0] = {{l, top}, colour, {u0, v0}};
             op.quad[1] = {{r, top}, colour, {u1, v0}};
             op.quad[2] = {{r, bottom}, colour, {u1, v1}};
@@ -981,23 +1020,141 @@ bool SceneRenderer::AddSlicedBox(size_t index, const UiDrawCommand& c, int w, in
     return true;
 }
 
+void SceneRenderer::MoveBy(DrawOp& op, int dx, int dy)
+{
+    const float x = float(dx), y = float(dy);
+    for (SDL_Vertex& v : op.quad)
+        v.position.x += x, v.position.y += y;
+    for (SDL_Vertex& v : op.vertices)
+        v.position.x += x, v.position.y += y;
+    op.fill.x += x, op.fill.y += y;
+    op.clip.x += dx, op.clip.y += dy;
+    op.x0 += x, op.x1 += x, op.y0 += y, op.y1 += y;
+}
+
+void SceneRenderer::AppendMoved(std::vector<DrawOp>& ops, int dx, int dy)
+{
+    for (DrawOp& op : ops) {
+        MoveBy(op, dx, dy);
+        _ops.push_back(std::move(op));
+    }
+    ops.clear();
+}
+
 namespace {
 
-void Shift(SDL_FPoint& p, float dx, float dy)
+bool IsBoxPart(const void* source)
 {
-    p.x += dx, p.y += dy;
+    return std::any_of(std::begin(UiBoxPartSource), std::end(UiBoxPartSource),
+                       [source](const char& part) { return source == &part; });
+}
+
+// Whether two operations may touch the same pixel: their bounds, a pixel wider for soft edges.
+bool Near(float ax0, float ay0, float ax1, float ay1, float bx0, float by0, float bx1, float by1)
+{
+    return ax0 - 1 < bx1 + 1 && bx0 - 1 < ax1 + 1 && ay0 - 1 < by1 + 1 && by0 - 1 < ay1 + 1;
 }
 
 } // namespace
 
-void SceneRenderer::AddGroup(size_t ordinal, size_t first, int offsetX, int offsetY, int screenW, int screenH)
+void SceneRenderer::SplitGroup(GroupMotion& motion, const void* owner, std::vector<DrawOp>& ops,
+                               std::vector<DrawOp>& beneath, std::vector<DrawOp>& over)
 {
+    const uint64_t now = _frame;
+    std::unordered_map<uint64_t, GroupMotion::Change> changes;
+    changes.reserve(ops.size());
+    // Another window in the same place among the runs, or one that did not move on the last frame, starts
+    // afresh: all in its picture.
+    const bool continues = _caching && !_settling && motion.frame + 1 == now && motion.owner == owner &&
+                           !motion.previous.empty();
+    std::unordered_map<uint64_t, size_t> before;
+    if (continues) {
+        before.reserve(motion.previous.size());
+        for (size_t k = 0; k < motion.previous.size(); ++k)
+            before.emplace(KeyOf(motion.previous[k].source, motion.previous[k].part), k);
+    }
+    std::vector<char> moving(ops.size(), 0);
+    for (size_t i = 0; i < ops.size() && continues; ++i) {
+        const uint64_t key = KeyOf(ops[i].source, ops[i].part);
+        GroupMotion::Change c{};
+        if (auto was = motion.changes.find(key); was != motion.changes.end())
+            c = was->second;
+        const auto it = before.find(key);
+        if (it == before.end() || !motion.previous[it->second].SameDrawing(ops[i])) {
+            // Drawn over from its first change: the picture is drawn again where it lay once, now, and
+            // once it keeps still, not on every frame of an animation in between.
+            c.last = now;
+            c.over = true;
+        } else if (c.over && now - c.last >= KeptStillFrames) {
+            c.over = false;
+        }
+        moving[i] = c.over;
+        changes[key] = c;
+    }
+    motion.changes.swap(changes);
+    motion.previous = ops;
+    motion.frame = now;
+    motion.owner = owner;
+
+    // A see-through panel (the run's first command, a box drawn in parts) goes under the picture: SDL's
+    // software renderer blends its inside, a fill of one opacity, several times faster than a picture
+    // whose every pixel has its own. What lies over the panel then lands on nothing in the picture and is
+    // copied in, which keeps its soft edges as they are drawn at rest.
+    size_t panel = 0;
+    bool seeThrough = false;
+    for (; panel < ops.size() && IsBoxPart(ops[panel].source) && ops[panel].part == ops[0].part; ++panel)
+        seeThrough = seeThrough || (ops[panel].source == &UiBoxPartSource[4] &&
+                                    ops[panel].type == DrawOp::Type::Fill && ops[panel].colour.a < 255);
+    if (!seeThrough)
+        panel = 0;
+    // What is drawn over the picture must not cover what the picture holds above it: whatever lies over
+    // a moving operation, later in the order, is drawn over too.
+    std::vector<size_t> overIndices;
+    for (size_t i = panel; i < ops.size(); ++i) {
+        bool isOver = moving[i];
+        for (size_t k = 0; k < overIndices.size() && !isOver; ++k) {
+            const DrawOp& a = ops[overIndices[k]];
+            isOver = Near(a.x0, a.y0, a.x1, a.y1, ops[i].x0, ops[i].y0, ops[i].x1, ops[i].y1);
+        }
+        if (isOver)
+            overIndices.push_back(i);
+    }
+    if (panel == 0 && overIndices.empty())
+        return;
+    std::vector<DrawOp> held;
+    held.reserve(ops.size());
+    size_t next = 0;
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (i < panel)
+            beneath.push_back(std::move(ops[i]));
+        else if (next < overIndices.size() && overIndices[next] == i)
+            over.push_back(std::move(ops[i])), ++next;
+        else
+            held.push_back(std::move(ops[i]));
+    }
+    ops.swap(held);
+}
+
+void SceneRenderer::AddGroup(size_t ordinal, size_t first, const UiGroup& run, int screenW, int screenH)
+{
+    const int offsetX = run.offsetX, offsetY = run.offsetY;
     std::vector<DrawOp> ops(std::make_move_iterator(_ops.begin() + std::ptrdiff_t(first)),
                             std::make_move_iterator(_ops.end()));
     _ops.resize(first);
     if (_groups.size() <= ordinal)
         _groups.resize(ordinal + 1);
-    GroupPicture& g = _groups[ordinal];
+    if (_motions.size() <= ordinal)
+        _motions.resize(ordinal + 1);
+    std::vector<DrawOp> beneath, over;
+    SplitGroup(_motions[ordinal], run.owner, ops, beneath, over);
+    AppendMoved(beneath, offsetX, offsetY);
+    AddGroupPicture(_groups[ordinal], ops, ordinal, offsetX, offsetY, screenW, screenH);
+    AppendMoved(over, offsetX, offsetY);
+}
+
+void SceneRenderer::AddGroupPicture(GroupPicture& g, std::vector<DrawOp>& ops, size_t ordinal, int offsetX,
+                                    int offsetY, int screenW, int screenH)
+{
     auto holds = [&ops](const GroupPicture& picture) {
         return picture.target && ops.size() == picture.ops.size() &&
                std::equal(ops.begin(), ops.end(), picture.ops.begin(),
@@ -1044,17 +1201,7 @@ void SceneRenderer::AddGroup(size_t ordinal, size_t first, int offsetX, int offs
             if (!g.target) {
                 // No picture of its own: the run is drawn operation by operation where it is.
                 Log::Warning(std::string("render: no picture for a moving window (") + SDL_GetError() + ")");
-                for (DrawOp op : g.ops) {
-                    for (SDL_Vertex& v : op.quad)
-                        Shift(v.position, float(offsetX), float(offsetY));
-                    for (SDL_Vertex& v : op.vertices)
-                        Shift(v.position, float(offsetX), float(offsetY));
-                    op.fill.x += float(offsetX), op.fill.y += float(offsetY);
-                    op.clip.x += offsetX, op.clip.y += offsetY;
-                    op.x0 += float(offsetX), op.x1 += float(offsetX), op.y0 += float(offsetY), op.y1 += float(offsetY);
-                    _ops.push_back(std::move(op));
-                }
-                g.ops.clear();
+                AppendMoved(g.ops, offsetX, offsetY);
                 return;
             }
             SDL_SetTextureBlendMode(g.target, SDL_BLENDMODE_BLEND);
@@ -1071,13 +1218,7 @@ void SceneRenderer::AddGroup(size_t ordinal, size_t first, int offsetX, int offs
         const SDL_BlendMode copy = SDL_BLENDMODE_NONE;
         for (size_t i = 0; i < g.ops.size(); ++i) {
             DrawOp op = g.ops[i];
-            const float dx = -float(left), dy = -float(top);
-            for (SDL_Vertex& v : op.quad)
-                Shift(v.position, dx, dy);
-            for (SDL_Vertex& v : op.vertices)
-                Shift(v.position, dx, dy);
-            op.fill.x += dx, op.fill.y += dy;
-            op.clip.x -= left, op.clip.y -= top;
+            MoveBy(op, -left, -top);
             bool onNothing = true;
             for (size_t j = 0; j < i && onNothing; ++j)
                 onNothing = !g.ops[j].Overlaps(g.ops[i]);
@@ -1235,13 +1376,7 @@ bool SceneRenderer::PatchGroup(GroupPicture& g, std::vector<DrawOp>& ops, int sc
             if (!(g.ops[i].x0 < ax1 && ax0 < g.ops[i].x1 && g.ops[i].y0 < ay1 && ay0 < g.ops[i].y1))
                 continue;
             DrawOp op = g.ops[i];
-            const float dx = -float(g.x), dy = -float(g.y);
-            for (SDL_Vertex& v : op.quad)
-                Shift(v.position, dx, dy);
-            for (SDL_Vertex& v : op.vertices)
-                Shift(v.position, dx, dy);
-            op.fill.x += dx, op.fill.y += dy;
-            op.clip.x -= g.x, op.clip.y -= g.y;
+            MoveBy(op, -g.x, -g.y);
             if (onNothing[i] < 0) {
                 onNothing[i] = 1;
                 for (size_t j = 0; j < i && onNothing[i]; ++j)
@@ -1267,6 +1402,8 @@ void SceneRenderer::DropGroups(size_t keep)
     }
     if (_groups.size() > keep)
         _groups.resize(keep);
+    if (_motions.size() > keep)
+        _motions.resize(keep);
     while (_restingGroups.size() > KeptAtRest) {
         SDL_DestroyTexture(_restingGroups.front().target);
         _restingGroups.erase(_restingGroups.begin());

@@ -47,6 +47,7 @@ class CardArt;
 
 namespace Tindra::Host {
 struct UiDrawCommand;
+struct UiGroup;
 }
 
 namespace Tindra::Host::Sdl {
@@ -123,6 +124,12 @@ class SceneRenderer
     // Off: the UI's large plain boxes are painted whole at their size (the reference the boxes drawn in
     // parts are compared with). On by default.
     void SetSlicedBoxes(bool on) { _slicedBoxes = on; }
+
+    // A moving window's control that changes is drawn over the window's picture, not into it, until it
+    // has kept still this many frames: an entrance animation's fades and growing controls then leave the
+    // picture alone while they run. A few frames, as tweens on game time may skip one, and each going
+    // and coming back draws part of the picture again.
+    static constexpr uint64_t KeptStillFrames = 4;
 
     // What the last Draw did, for tests and measurements.
     struct FrameStats
@@ -231,15 +238,31 @@ class SceneRenderer
     void Execute(const DrawOp& op, const SDL_Rect* region = nullptr, const SDL_BlendMode* blend = nullptr);
     // Replaces the operations from `first` on (one moving run's, where it rests) by one quad of the run's
     // picture, moved by the offset; draws the picture when it does not hold these operations.
-    void AddGroup(size_t ordinal, size_t first, int offsetX, int offsetY, int screenW, int screenH);
+    void AddGroup(size_t ordinal, size_t first, const UiGroup& run, int screenW, int screenH);
     void DropGroups(size_t keep);
     struct GroupPicture;
+    struct GroupMotion;
+    // Splits a run's operations, keeping their order: `beneath` a see-through panel, `ops` what the picture
+    // holds, `over` what changes frame after frame (an entrance animation's fades and growing controls)
+    // and whatever lies over those. Drawn in that order they make the same pixels as all of them in the
+    // picture, but for the rounding of soft edges: the picture stays as it is while the animation runs.
+    void SplitGroup(GroupMotion& motion, const void* owner, std::vector<DrawOp>& ops, std::vector<DrawOp>& beneath,
+                    std::vector<DrawOp>& over);
+    static void MoveBy(DrawOp& op, int dx, int dy);
+    // Appends the operations to the frame's list, moved by the offset.
+    void AppendMoved(std::vector<DrawOp>& ops, int dx, int dy);
+    // Draws the run's operations into its picture and appends the picture's quad, moved by the offset.
+    void AddGroupPicture(GroupPicture& g, std::vector<DrawOp>& ops, size_t ordinal, int offsetX, int offsetY,
+                         int screenW, int screenH);
     // Draws again only the part of a run's picture that its changed operations cover, when the rest of
     // the run is the same and in the same place; false when it is better drawn whole.
     bool PatchGroup(GroupPicture& g, std::vector<DrawOp>& ops, int screenW, int screenH);
     // A large see-through fill is drawn as a copy of a picture of its colour at constant opacity: SDL's
     // software renderer blends that several times faster than it blends a filled rectangle.
     SDL_Texture* FillPicture(SDL_Color colour, int w, int h);
+    // The `from` texels of a picture stretched to w x h, as a picture of its own: on SDL's software
+    // renderer a box's stretched edges then blend as plain copies. Null elsewhere, or when it cannot be made.
+    const Entry* Stretched(const Entry& source, const SDL_Rect& from, int w, int h);
     void DrawCached(int width, int height, SDL_Color background);
     bool MakeTargets(int width, int height);
     void DropTargets();
@@ -350,6 +373,20 @@ class SceneRenderer
     std::vector<GroupPicture> _groups;
     // Pictures of runs that stopped moving, kept for the same window's next slide (it leaves as it came).
     std::vector<GroupPicture> _restingGroups;
+    // How a moving run's operations have been changing, by its place among the frame's runs.
+    struct GroupMotion
+    {
+        struct Change
+        {
+            uint64_t last = 0; // the frame it last drew differently from the frame before
+            bool over = false; // drawn over the picture until it has kept still a while
+        };
+        std::vector<DrawOp> previous;                 // the run's operations on its last frame
+        std::unordered_map<uint64_t, Change> changes; // by operation
+        uint64_t frame = 0;                           // of `previous`
+        const void* owner = nullptr;                  // of the run `previous` was
+    };
+    std::vector<GroupMotion> _motions;
     bool _drawingGroup = false; // into a picture with an alpha channel: fills are filled, not copied
     uint64_t _framesSinceRebuild = 0;
     bool _settling = false; // this frame takes in everything that did not change
