@@ -1,6 +1,5 @@
 // Every registered window opened over the dealt table at 1080x1920 and drawn by SDL's software renderer
-// into an offscreen surface, as the window build draws a frame: the game's frame (layout and draw
-// commands) plus the renderer's painting, rasterising and blending. Per window:
+// into an offscreen surface (support/OffscreenTable.h), as the window build draws a frame. Per window:
 //   <Name>_first_ms       the frame on which the open was asked for (the first frame of its tween)
 //   <Name>_slide_p50_ms   the median frame of the slide in and out
 //   <Name>_slide_max_ms   the longest frame of the slide, the one that could stall
@@ -9,21 +8,9 @@
 // while its time counter ticks and counts the text lines the renderer rasterised per counter change.
 // Built with the SDL backend only.
 #ifdef SPIDER_BENCH_SDL
-#include "app/startup/CliSession.h"
-#include "app/startup/GameScene.h"
-#include "app/startup/SpiderApp.h"
-#include "art/ArtStyle.h"
-#include "art/CardArt.h"
-#include "host/Log.h"
-#include "host/SaveFile.h"
-#include "host/UiLayer.h"
-#include "host/sdl/SceneRenderer.h"
-#include "host/sdl/SdlFonts.h"
-#include "host/sdl/SdlTextMetrics.h"
-#include "ui/UIManagerNew.h"
+#include "support/OffscreenTable.h"
 #include "ui/UIWindow.h"
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,85 +25,10 @@ using namespace Tindra;
 namespace {
 
 constexpr int Width = 1080, Height = 1920;
-constexpr const char* Frame = R"({"cmd":"advance","seconds":0.0166667})";
+using Bench::OffscreenTable;
+using Bench::Percentile;
 
-// The software renderer on a plain surface: no video driver, no window, the same drawing code.
-class OffscreenTable
-{
-  public:
-    OffscreenTable()
-    {
-        Host::Log::SetEchoToStderr(false);
-        Host::SaveFiles::SetSync(false);
-        // The format of a window's surface under X11 (32-bit XRGB): the software renderer's blitters
-        // are chosen by it, and a surface of another order can take a far slower generic path.
-        _surface = SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, SDL_PIXELFORMAT_RGB888);
-        _renderer = _surface ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
-        if (!_renderer)
-            return;
-        _fonts = std::make_unique<Host::Sdl::FontCache>();
-        _art = std::make_unique<Art::CardArt>(Art::ArtSet::Load(Art::ArtSet::DefaultPath()), *_fonts);
-        _scene = std::make_unique<Host::Sdl::SceneRenderer>(_renderer, *_art, *_fonts);
-        // The layout fits texts with the fonts the renderer draws, as in the window build.
-        _metrics = std::make_unique<Host::Sdl::SdlTextMetrics>(*_fonts);
-        Host::TextMetrics::Install(_metrics.get());
-        // The benchmark measures frames, not painting stand-ins: every picture is painted when first shown.
-        _scene->SetPaintBudgetSeconds(1e9);
-        _window.pointsWidth = _window.pixelsWidth = Width;
-        _window.pointsHeight = _window.pixelsHeight = Height;
-
-        auto parse = Spider::ParseCliOptions({"--seed", "5", "--screen", "1080x1920", "--set", "FirstLoad=false"});
-        _session = std::make_unique<Spider::CliSession>(std::move(parse.options));
-        if (!_session->Start().empty()) {
-            _session.reset();
-            return;
-        }
-        _session->Handle(R"({"cmd":"hub","op":"Play","args":["Random"]})");
-        _session->Handle(R"({"cmd":"settle"})");
-        // Paint the table's cards and the HUD once, so that the figures are the windows' own.
-        for (int i = 0; i < 3; ++i)
-            Step();
-    }
-
-    ~OffscreenTable()
-    {
-        _session.reset();
-        Host::TextMetrics::Install(nullptr);
-        _scene.reset();
-        _art.reset();
-        _fonts.reset();
-        if (_renderer)
-            SDL_DestroyRenderer(_renderer);
-        if (_surface)
-            SDL_FreeSurface(_surface);
-    }
-
-    bool Ready() const { return _session != nullptr; }
-    Spider::CliSession& Session() { return *_session; }
-    UI::UIManagerNew& Windows() { return _session->App().Game()->Windows(); }
-    Host::Sdl::SceneRenderer& Renderer() { return *_scene; }
-
-    // One frame: the game's (advance) and the renderer's (draw). Seconds.
-    double Step(const std::string& before = {})
-    {
-        const auto start = std::chrono::steady_clock::now();
-        if (!before.empty())
-            _session->Handle(before);
-        _session->Handle(Frame);
-        _scene->Draw(_window);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-
-  private:
-    SDL_Surface* _surface = nullptr;
-    SDL_Renderer* _renderer = nullptr;
-    std::unique_ptr<Host::Sdl::FontCache> _fonts;
-    std::unique_ptr<Art::CardArt> _art;
-    std::unique_ptr<Host::Sdl::SceneRenderer> _scene;
-    std::unique_ptr<Host::Sdl::SdlTextMetrics> _metrics;
-    Host::Sdl::WindowMetrics _window;
-    std::unique_ptr<Spider::CliSession> _session;
-};
+const std::vector<std::string> Options = {"--seed", "5", "--set", "FirstLoad=false"};
 
 struct Figures
 {
@@ -124,20 +36,12 @@ struct Figures
     uint64_t pictures = 0, lines = 0; // painted and rasterised from the open to the end of the close
 };
 
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
 // At most this many frames each way: a tween that never ends still ends the iteration.
 constexpr int MaxSlideFrames = 120;
 
 void BM_OpenEveryWindow(benchmark::State& state)
 {
-    OffscreenTable table;
+    OffscreenTable table(Width, Height, Options);
     if (!table.Ready()) {
         state.SkipWithError("no software renderer, or the game scene did not start");
         return;
@@ -207,7 +111,7 @@ BENCHMARK(BM_OpenEveryWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_HudTimeTicking(benchmark::State& state)
 {
-    OffscreenTable table;
+    OffscreenTable table(Width, Height, Options);
     if (!table.Ready()) {
         state.SkipWithError("no software renderer, or the game scene did not start");
         return;
