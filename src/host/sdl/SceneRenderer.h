@@ -244,8 +244,9 @@ class SceneRenderer
     struct GroupMotion;
     // Splits a run's operations, keeping their order: `beneath` a see-through panel, `ops` what the picture
     // holds, `over` what changes frame after frame (an entrance animation's fades and growing controls)
-    // and whatever lies over those. Drawn in that order they make the same pixels as all of them in the
-    // picture, but for the rounding of soft edges: the picture stays as it is while the animation runs.
+    // and whatever lies over those. Drawn in that order they look as the window drawn at rest where it is,
+    // but for the rounding of soft edges in the picture (truer than all of them in the picture, where a
+    // see-through control over nothing comes out darker), and the picture stays as it is while they change.
     void SplitGroup(GroupMotion& motion, const void* owner, std::vector<DrawOp>& ops, std::vector<DrawOp>& beneath,
                     std::vector<DrawOp>& over);
     static void MoveBy(DrawOp& op, int dx, int dy);
